@@ -32,7 +32,9 @@ struct RuntimeConfig {
   std::uint64_t seed = 1;
   // Where scenes, templates and records are read from.
   std::filesystem::path contentRoot;
-  // The preferences file of this device's profile; empty keeps preferences in memory.
+  // The profile this device runs under (one machine can run several players).
+  std::string profile = "default";
+  // The preferences file of that profile; empty keeps preferences in memory.
   std::filesystem::path preferencesFile;
   std::vector<std::string> commandLine;
   // The slow segment runs about this often, in unscaled seconds.
@@ -94,6 +96,8 @@ class Runtime {
   // --- scene objects ------------------------------------------------------------
   // A new, active root object in the active scene, or a child of `parent`.
   SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  // A new root object in the given loaded scene (content building).
+  SceneObject* CreateObjectInScene(std::string name, SceneId scene);
   // Destruction happens at the end of the frame, or `delaySeconds` of game time later.
   void Destroy(Object* object, double delaySeconds = 0);
   // Keeps a root object (and its children) across single scene loads.

@@ -67,6 +67,7 @@ class Transform {
 
  private:
   friend class SceneObject;
+  friend class Runtime;
   SceneObject* _owner;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;

@@ -1,0 +1,7 @@
+#include "engine/content/AssetLoader.h"
+
+namespace tamo::engine {
+
+void AssetLoader::Advance() {}
+
+}  // namespace tamo::engine

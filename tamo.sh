@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine:
+#   ./tamo.sh play [tamo options]   install what is missing, build, start the game
+#   ./tamo.sh test                  install what is missing, build with sanitizers, run every test
+#   ./tamo.sh bench                 build the benchmarks in release mode and run them
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libfmt-dev libboost-stacktrace-dev libcli11-dev
+  libbox2d-dev librecast-dev libenet-dev libtbb-dev
+  libsdl2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
+  libopenal-dev libsndfile1-dev libcurl4-openssl-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "tamo.sh: these Debian packages are missing: ${missing[*]}" >&2
+    echo "tamo.sh: run this script as root (or: sudo apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+  echo "tamo.sh: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() { # build <dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+case "${1:-}" in
+  play)
+    shift
+    install_missing
+    build build/release -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=OFF
+    exec build/release/app/tamo "$@"
+    ;;
+  test)
+    install_missing
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAMO_SANITIZE=ON -DTAMO_WERROR=ON
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+    ctest --test-dir build/sanitize --output-on-failure -j "$(jobs)"
+    ;;
+  bench)
+    install_missing
+    build build/bench -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=OFF -DTAMO_BUILD_BENCH=ON
+    for b in build/bench/bench/bench_*; do "$b"; done
+    ;;
+  *)
+    echo "usage: ./tamo.sh play [options] | test | bench" >&2
+    exit 2
+    ;;
+esac
