@@ -67,13 +67,8 @@ class Routine {
 
   // Awaiting a routine starts it in the awaiting routine's segment and resumes the
   // awaiting one when it has ended.
-  struct Awaiter {
-    Routine routine;
-    bool await_ready() const noexcept { return !routine.Valid(); }
-    bool await_suspend(Handle awaiting);
-    void await_resume() const noexcept {}
-  };
-  Awaiter operator co_await() && { return Awaiter{std::move(*this)}; }
+  struct Awaiter;
+  Awaiter operator co_await() &&;
 
  private:
   void Reset() {
@@ -82,6 +77,15 @@ class Routine {
   }
   Handle _handle;
 };
+
+struct Routine::Awaiter {
+  Routine routine;
+  bool await_ready() const noexcept { return !routine.Valid(); }
+  bool await_suspend(Handle awaiting);
+  void await_resume() const noexcept {}
+};
+
+inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{std::move(*this)}; }
 
 namespace detail {
 struct WaitAwaiter {

@@ -107,7 +107,8 @@ bool Scheduler::WaitIsOver(const Entry& entry) {
   switch (wait.kind) {
     case RoutineWait::Kind::None:
     case RoutineWait::Kind::NextFrame: return true;
-    case RoutineWait::Kind::Seconds: return SegmentTime(entry.segment) >= wait.until;
+    case RoutineWait::Kind::Seconds:  // clocks add up steps, so allow for rounding
+      return SegmentTime(entry.segment) >= wait.until - 1e-9;
     case RoutineWait::Kind::Until: return wait.predicate();
     case RoutineWait::Kind::Routine: return !IsRunning(wait.routine);
   }
@@ -259,16 +260,21 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle handle) {
   promise.wait = std::move(wait);
 }
 
-detail::WaitAwaiter NextFrame() { return {RoutineWait{RoutineWait::Kind::NextFrame}}; }
+detail::WaitAwaiter NextFrame() {
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::NextFrame;
+  return {std::move(wait)}; }
 
 detail::WaitAwaiter Seconds(double seconds) {
-  RoutineWait wait{RoutineWait::Kind::Seconds};
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::Seconds;
   wait.until = seconds;
   return {std::move(wait)};
 }
 
 detail::WaitAwaiter Until(std::function<bool()> predicate) {
-  RoutineWait wait{RoutineWait::Kind::Until};
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::Until;
   wait.predicate = std::move(predicate);
   return {std::move(wait)};
 }
@@ -292,7 +298,8 @@ void RoutineHandle::Resume() const {
 }
 
 detail::WaitAwaiter RoutineHandle::operator co_await() const {
-  RoutineWait wait{RoutineWait::Kind::Routine};
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::Routine;
   wait.routine = _id;
   return {std::move(wait)};
 }

@@ -44,7 +44,11 @@ class Scheduler {
 
   // Starts a routine: unless it has to wait its turn, its first step runs right now.
   RoutineHandle Start(Routine routine, RoutineOptions options = {});
-  RoutineHandle Start(Routine routine, Segment segment) { return Start(std::move(routine), RoutineOptions{segment}); }
+  RoutineHandle Start(Routine routine, Segment segment) {
+    RoutineOptions options;
+    options.segment = segment;
+    return Start(std::move(routine), std::move(options));
+  }
 
   // Clocks of the frame that begins: scaled and unscaled seconds since start-up.
   void BeginFrame(std::uint64_t frame, double scaledTime, double unscaledTime);

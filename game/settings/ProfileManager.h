@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace tamo::engine {
+class Runtime;
+}
+
+namespace tamo {
+
+// The player's identity: a string created once per installation (per profile) and kept
+// in the device's preferences store. It keys the player's match record and the credit
+// for its kills, so it never changes once stored.
+//
+// All of its state is the device's preferences; the calls without a runtime act on the
+// runtime stepping on this thread.
+class ProfileManager {
+ public:
+  ProfileManager() = delete;
+
+  // The stored "playerID". On first use it is the device's unique identifier, or "FID_"
+  // and a new GUID when the device has none; it is stored and saved at once, so it
+  // survives a restart even if the game never saves again.
+  static std::string PlayerId();
+  static std::string PlayerId(engine::Runtime& runtime);
+
+  // "SID_" followed by the identity: the support contact and the analytics user.
+  static std::string SupportId();
+  static std::string SupportId(engine::Runtime& runtime);
+};
+
+}  // namespace tamo
