@@ -148,7 +148,7 @@ class Runtime {
   void TickSlowSegment();
   void EndOfFrame();
 
-  void Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
+  SceneObject* Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent, SceneId scene);
   void OnComponentAdded(Component& component);
   void RefreshActivation(SceneObject& object);
   void RefreshBehaviour(Behaviour& behaviour);

@@ -9,31 +9,25 @@
 namespace tamo::engine {
 
 SceneObject* Runtime::CreateObject(std::string name, SceneObject* parent) {
-  auto object = std::make_unique<SceneObject>(std::move(name));
-  SceneObject* raw = object.get();
-  Adopt(std::move(object), parent);
-  return raw;
+  SceneId scene = parent ? parent->Scene() : _scenes->ActiveScene();
+  // A bare runtime has no scene yet: the first object brings one.
+  if (scene == 0) scene = _scenes->CreateScene("Untitled");
+  return Adopt(std::make_unique<SceneObject>(std::move(name)), parent, scene);
 }
 
 SceneObject* Runtime::CreateObjectInScene(std::string name, SceneId scene) {
-  SceneObject* object = CreateObject(std::move(name));
-  object->SetSceneRecursive(scene);
-  return object;
+  return Adopt(std::make_unique<SceneObject>(std::move(name)), nullptr, scene);
 }
 
-void Runtime::Adopt(std::unique_ptr<SceneObject> owned, SceneObject* parent) {
+SceneObject* Runtime::Adopt(std::unique_ptr<SceneObject> owned, SceneObject* parent, SceneId scene) {
   SceneObject& object = *owned;
   _objects.Add(object);
-  if (parent) {
-    object._scene = parent->Scene();
-  } else {
-    if (_scenes->ActiveScene() == 0) _scenes->CreateScene("Untitled");
-    object._scene = _scenes->ActiveScene();
-  }
+  object._scene = scene;
   _sceneObjectSlot[&object] = _sceneObjects.size();
   _sceneObjects.push_back(std::move(owned));
   if (parent) object._transform.SetParent(&parent->GetTransform(), false);
   if (_constructionDepth > 0) _awaitingWake.emplace_back(&object);
+  return &object;
 }
 
 void Runtime::EndConstruction() {
