@@ -11,4 +11,4 @@ void AppendFloat(std::string& out, float value);
 // "(a, b, ...)" with each value in its shortest exact form.
 std::string FloatTuple(std::initializer_list<float> values);
 
-} // namespace tamo::engine
+}  // namespace tamo::engine

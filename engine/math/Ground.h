@@ -9,4 +9,4 @@ namespace tamo::engine {
 constexpr Vector2 ToGround(Vector3 v) { return {v.x, v.z}; }
 constexpr Vector3 FromGround(Vector2 g, float y = 0) { return {g.x, y, g.y}; }
 
-} // namespace tamo::engine
+}  // namespace tamo::engine

@@ -46,6 +46,29 @@ int HexValue(char c) {
   return -1;
 }
 
+// Unreserved, reserved and '%' (RFC 3986).
+bool IsUriCharacter(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
+}
+
+// Bytes of a refused link are shown escaped, so the log line stays one readable line.
+std::string Printable(std::string_view text) {
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
+      out += "\\x";
+      out += Digits[u >> 4];
+      out += Digits[u & 0x0f];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 template <typename List>
 bool Contains(const List& list, int id) {
   return std::any_of(list.begin(), list.end(), [id](const auto& pair) { return pair.first == id; });
@@ -90,17 +113,22 @@ std::string DeriveDeviceIdentifier(std::string_view machineIdText, std::string_v
 }
 
 bool IsOpenableUrl(std::string_view url) {
-  // Raw spaces and control characters never belong in a link; refusing them keeps the
-  // opener from seeing anything it could read as more than one address.
-  for (char c : url) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
+  // Only the characters a URI may hold, with every '%' starting an escape: no spaces,
+  // control characters, quotes, backslashes or bytes past ASCII, so the opener can never
+  // read the link as more than one address or anything but an address.
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (!IsUriCharacter(url[i])) return false;
+    if (url[i] == '%' && (i + 2 >= url.size() || HexValue(url[i + 1]) < 0 || HexValue(url[i + 2]) < 0)) {
+      return false;
+    }
   }
   size_t colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // By hand rather than std::tolower, which follows the process locale.
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   std::string_view rest = url.substr(colon + 1);
   if (scheme == "http" || scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//";
   if (scheme == "mailto") return !rest.empty();
@@ -187,7 +215,8 @@ void Platform::DeliverNotices() {
 
 bool Platform::OpenURL(std::string url) {
   if (!IsOpenableUrl(url)) {
-    _log->Write(LogType::Error, "Refused to open \"" + url + "\": only http, https and mailto links are opened");
+    _log->Write(LogType::Error,
+                "Refused to open \"" + Printable(url) + "\": only http, https and mailto links are opened");
     return false;
   }
   if (_urlOpener) return _urlOpener(url);
@@ -218,6 +247,11 @@ bool Platform::LaunchOpener(const std::string& url) {
     close(pipeFds[0]);
     pid_t grandchild = fork();
     if (grandchild == 0) {
+      // The browser may outlive the game: it must not keep the game's sockets and files
+      // (a bound port above all) open. Marked rather than closed, so the pipe lasts until exec.
+      if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+      }
       execvp(argv[0], argv.data());
       int error = errno;
       ssize_t ignored = write(pipeFds[1], &error, sizeof error);

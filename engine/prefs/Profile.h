@@ -14,8 +14,9 @@ bool IsValidProfileName(std::string_view profile);
 // <configRoot>/tamo/<profile>/preferences.json; empty for an invalid profile name.
 std::filesystem::path PreferencesPath(std::string_view profile, const std::filesystem::path& configRoot);
 
-// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, else the user's home
-// from the password database; read afresh on every call.
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config when $HOME is absolute,
+// else the user's home from the password database (".config" as a last resort);
+// read afresh on every call.
 std::filesystem::path DefaultConfigRoot();
 
 }  // namespace tamo::engine
