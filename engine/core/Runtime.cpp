@@ -74,6 +74,7 @@ void Runtime::Step(double unscaledStep) {
 
   RunUpdates(false);
   _scheduler.Tick(Segment::Update);
+  Guard([&] { _world->Systems().Update(_clock.DeltaTime()); });
   RunHooks(FramePhase::Systems);
 
   RunUpdates(true);

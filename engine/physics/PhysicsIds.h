@@ -23,8 +23,8 @@ struct PhysicsId {
   friend constexpr auto operator<=>(PhysicsId a, PhysicsId b) { return a.Value() <=> b.Value(); }
 };
 
-using BodyId = PhysicsId<struct BodyTag>;
-using ColliderId = PhysicsId<struct ColliderTag>;
+using BodyId = PhysicsId<struct BodyIdTag>;
+using ColliderId = PhysicsId<struct ColliderIdTag>;
 
 }  // namespace tamo::engine
 

@@ -9,11 +9,9 @@ namespace tamo::engine {
 
 // Storage behind generational ids: slots are reused through a free list, and releasing a
 // slot moves its generation on so ids handed out earlier stop resolving.
-template <typename T, typename Tag>
+template <typename T, typename Id>
 class SlotPool {
  public:
-  using Id = PhysicsId<Tag>;
-
   // Fills a free slot (or a new one) with a fresh T and returns its id.
   Id Acquire() {
     std::uint32_t index;
@@ -52,6 +50,7 @@ class SlotPool {
   T* AtIndex(std::uint32_t index) {
     return index < _slots.size() && _slots[index].live ? &_slots[index].value : nullptr;
   }
+  const T* AtIndex(std::uint32_t index) const { return const_cast<SlotPool*>(this)->AtIndex(index); }
   Id IdAt(std::uint32_t index) const {
     return index < _slots.size() && _slots[index].live ? Id{index, _slots[index].generation} : Id{};
   }
