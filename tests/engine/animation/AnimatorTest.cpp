@@ -91,8 +91,8 @@ TEST_F(AnimatorTest, ExitTimeReturnsAfterTheClipAndBoolsHold) {
 
 TEST_F(AnimatorTest, UpdateFollowsGameTime) {
   runtime.Clock().SetTimeScale(0.5f);
-  runtime.StepFrames(3, 0.2);  // the first frame starts the animator
-  EXPECT_NEAR(animator->NormalizedTime(), 0.2f, 1e-4f);
+  runtime.StepFrames(3, 0.2);  // three updates of 0.1 s of game time into a 1 s loop
+  EXPECT_NEAR(animator->NormalizedTime(), 0.3f, 1e-4f);
 }
 
 TEST_F(AnimatorTest, UnknownParametersAreIgnored) {
