@@ -16,7 +16,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   options.content = TAMO_CONTENT_DIR;
   CLI::App cli{"Tamo: a co-operative top-down shooter.", "tamo"};
   cli.add_flag("--headless", options.headless, "Run without a window (servers, tests, tools)");
-  cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::Range(1, 1000000000));
   cli.add_option("--step", options.step, "Seconds per frame of the fixed-step clock")
       ->check(CLI::Range(0.0001, 1.0));
   cli.add_option("--profile", options.profile,

@@ -15,7 +15,9 @@ struct Options {
   double step = 1.0 / 60.0;   // seconds per frame under the fixed-step clock
   std::string profile = "default";
   std::string scene = "Start";
-  std::uint64_t seed = 1;
+  // The device's random source; drawn from the system's entropy unless given, so two
+  // devices never share identities generated from it.
+  std::optional<std::uint64_t> seed;
   std::filesystem::path content;
 };
 

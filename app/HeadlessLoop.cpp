@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "engine/content/ContentLoader.h"
@@ -18,7 +19,7 @@ namespace tamo::app {
 int RunHeadless(const Options& options, const std::vector<std::string>& args,
                 const std::function<bool()>& stopRequested) {
   engine::RuntimeConfig config;
-  config.seed = options.seed;
+  config.seed = options.seed ? *options.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   config.contentRoot = options.content;
   config.profile = options.profile;
   config.preferencesFile = engine::PreferencesPath(options.profile, engine::DefaultConfigRoot());
