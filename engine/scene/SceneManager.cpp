@@ -124,8 +124,8 @@ void SceneManager::AdvanceLoad(SceneOperation& op) {
   std::string error;
   _runtime.BeginConstruction();
   bool built = _source->BuildScene(op._sceneName, id, error);
-  auto it = std::find_if(_scenes.begin(), _scenes.end(), [id](const Scene& s) { return s.id == id; });
-  it->isLoaded = true;
+  for (Scene& scene : _scenes)
+    if (scene.id == id) scene.isLoaded = true;
   if (op._mode == LoadSceneMode::Single || _active == 0 || !GetScene(_active) || !GetScene(_active)->isLoaded)
     _active = id;
   _runtime.EndConstruction();
@@ -135,8 +135,7 @@ void SceneManager::AdvanceLoad(SceneOperation& op) {
   }
   op._progress = 1;
   op._done = true;
-  Scene loaded = *GetScene(id);
-  NotifyLoaded(loaded, op._mode);
+  if (const Scene* loaded = GetScene(id)) NotifyLoaded(Scene(*loaded), op._mode);
 }
 
 void SceneManager::AdvanceUnload(SceneOperation& op) {
