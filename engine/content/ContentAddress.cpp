@@ -1,5 +1,6 @@
 #include "engine/content/ContentAddress.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace tamo::engine {
@@ -51,6 +52,33 @@ std::optional<ResolvedAddress> ResolveAddress(const std::filesystem::path& root,
     return ResolvedAddress{root / plain, plain, isJson};
   }
   return std::nullopt;
+}
+
+bool ReadContentFile(const std::filesystem::path& file, const std::string& relative, std::string& text,
+                     std::string& error) {
+  constexpr std::uintmax_t kMaxBytes = 64u << 20;
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    error = relative + ": cannot read: " + ec.message();
+    return false;
+  }
+  if (size > kMaxBytes) {
+    error = relative + ": file larger than 64 MiB";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = relative + ": cannot open";
+    return false;
+  }
+  text.assign(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) {
+    error = relative + ": read failed";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tamo::engine

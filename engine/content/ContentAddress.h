@@ -21,4 +21,8 @@ struct ResolvedAddress {
 };
 std::optional<ResolvedAddress> ResolveAddress(const std::filesystem::path& root, std::string_view address);
 
+// Reads a whole content file (at most 64 MiB); false with a message naming `relative`.
+bool ReadContentFile(const std::filesystem::path& file, const std::string& relative, std::string& text,
+                     std::string& error);
+
 }  // namespace tamo::engine
