@@ -58,6 +58,10 @@ void Runtime::RefreshBehaviour(Behaviour& behaviour) {
   Ref<Behaviour> alive(&behaviour);
   SceneObject& owner = behaviour.Owner();
   if (behaviour.IsDestroying() || owner.IsDestroying()) return;
+  if (_constructionDepth > 0) {  // settled when the construction closes
+    _awaitingWake.emplace_back(&owner);
+    return;
+  }
   if (!owner.ActiveInHierarchy()) {
     if (behaviour._onEnableCalled) {
       behaviour._onEnableCalled = false;

@@ -187,3 +187,15 @@ TEST_F(LifecycleTest, WeakHandleToAReusedSlotStaysMissing) {
   EXPECT_FALSE(stale);                              // ...under a new generation
   EXPECT_EQ(Ref<SceneObject>(second).Get(), second);
 }
+
+TEST_F(LifecycleTest, FlagsSetDuringAConstructionWaitForItsEnd) {
+  runtime.BeginConstruction();
+  SceneObject* object = runtime.CreateObject("a");
+  Recorder* r = Add(object, "a");
+  r->SetEnabled(false);
+  object->SetActive(false);
+  object->SetActive(true);
+  EXPECT_TRUE(journal.empty());
+  runtime.EndConstruction();
+  EXPECT_EQ(journal, std::vector<std::string>{"a.Awake"});  // woken once, and disabled as authored
+}
