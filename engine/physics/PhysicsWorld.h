@@ -95,6 +95,7 @@ class PhysicsWorld {
   std::uint64_t ColliderUserId(ColliderId collider) const;  // 0 when missing
 
   bool SetColliderLayer(ColliderId collider, int layer);
+  bool SetColliderTag(ColliderId collider, std::uint16_t tag);  // the tag later events carry
   // A switched-off collider touches nothing and is invisible to queries; its contacts end.
   bool SetColliderEnabled(ColliderId collider, bool enabled);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "engine/scene/Collision.h"
 
 namespace tamo::engine {
 
@@ -27,7 +28,9 @@ class Component : public Object {
 //   first Update;
 // - Update and LateUpdate: every frame while enabled and active, once started;
 // - OnDisable: each time it stops being enabled or active (also before destruction);
-// - OnDestroy: once, when it is destroyed, if Awake ran.
+// - OnDestroy: once, when it is destroyed, if Awake ran;
+// - the contact hooks: after the physics step of a frame (after Start, before Update),
+//   on every enabled behaviour of both objects of a contact.
 // An exception that escapes a hook goes to the runtime's exception policy; the frame
 // goes on with the next behaviour.
 class Behaviour : public Component {
@@ -44,6 +47,14 @@ class Behaviour : public Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // A solid collider of this object began touching another.
+  virtual void OnCollisionEnter(const Collision&) {}
+  // A solid collider of this object stopped touching another (or either left the world).
+  virtual void OnCollisionExit(const Collision&) {}
+  // A collider of this object and `other` began to overlap, one of them being a trigger.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  // That overlap ended (or either collider left the world).
+  virtual void OnTriggerExit(Collider& /*other*/) {}
 
  private:
   friend class Runtime;
