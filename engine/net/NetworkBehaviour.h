@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/net/NetworkMember.h"
+#include "engine/scene/Component.h"
+
+namespace tamo::engine {
+
+class NetworkIdentity;
+class NetworkSession;
+
+// Base of behaviours with networked members. Members are declared as fields and register
+// themselves in declaration order, which fixes their ids on every device:
+//
+//   class Player : public NetworkBehaviour {
+//     SyncVar<float> Health{this, 100.f, &Player::OnHealthChanged};
+//     Command<float, Vector3> CmdFire{this, "CmdFire", &Player::CmdFireServer};
+//     ClientRpc<int> RpcLevelUp{this, "RpcLevelUp", &Player::OnLevelUp};
+//   };
+//
+// The object needs a NetworkIdentity; the behaviour's index among the networked
+// behaviours of its object is its id on the wire.
+class NetworkBehaviour : public Behaviour {
+ public:
+  static constexpr int kMaxMembers = 64;
+
+  NetworkIdentity* Identity() const;
+  std::uint32_t NetId() const;
+  // This device's server has spawned the object.
+  bool IsServer() const;
+  // This device's client sees the object (on the host, too).
+  bool IsClient() const;
+  bool IsLocalPlayer() const;
+  bool HasAuthority() const;
+  NetworkConnection* ConnectionToClient() const;
+  NetworkSession* Session() const;
+
+  // Seconds between two sends of this behaviour's changes.
+  float syncInterval = 0.1f;
+
+  // Notifications from the networking layer.
+  virtual void OnStartServer() {}
+  virtual void OnStopServer() {}
+  virtual void OnStartClient() {}
+  virtual void OnStopClient() {}
+  virtual void OnStartLocalPlayer() {}
+  virtual void OnStartAuthority() {}
+
+  // --- used by the networking layer -------------------------------------------------
+  const std::vector<SyncMember*>& Members() const { return _members; }
+  const std::vector<NetMethod*>& Methods() const { return _methods; }
+  NetMethod* FindMethod(std::uint32_t id) const { return id < _methods.size() ? _methods[id] : nullptr; }
+  std::uint64_t DirtyBits() const { return _dirty; }
+  void SetDirtyBit(std::uint64_t bits) { _dirty |= bits; }
+  // The members whose bits are set (all of them for the first sight).
+  void WriteState(NetWriter& writer, bool initial);
+  bool ReadState(NetReader& reader, bool initial, PendingChanges& changes);
+  // After a delta went out: clear the bits and the members' change records.
+  void ClearDirty();
+  double lastSyncTime = -1e9;
+  // A name for log lines: the class and the object.
+  std::string Describe() const;
+  std::string ClassName() const;
+
+ private:
+  friend class SyncMember;
+  friend class NetMethod;
+  int Register(SyncMember* member);
+  int Register(NetMethod* method);
+
+  std::vector<SyncMember*> _members;
+  std::vector<NetMethod*> _methods;
+  std::uint64_t _dirty = 0;
+};
+
+}  // namespace tamo::engine

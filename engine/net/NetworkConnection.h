@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/transport/Transport.h"
+
+namespace tamo::engine {
+
+// The server's view of one client: a transport connection, or the host's own client, which
+// is served in process (objects exist once, calls run directly).
+class NetworkConnection {
+ public:
+  NetworkConnection(ConnectionId id, bool isLocal, std::string address)
+      : _id(id), _isLocal(isLocal), _address(std::move(address)) {}
+
+  ConnectionId Id() const { return _id; }
+  // A number for the game's own bookkeeping and log lines.
+  std::uint32_t connectionId() const { return _id.value; }
+  bool IsLocal() const { return _isLocal; }
+  const std::string& Address() const { return _address; }
+
+  // Said hello with our protocol version (the host's own client always has).
+  bool IsAuthenticated() const { return _authenticated; }
+  // Has loaded the server's scenes and is sent objects.
+  bool isReady = false;
+  // Scenes the client reported loaded with its last ready.
+  const std::set<std::string>& LoadedScenes() const { return _loadedScenes; }
+
+  // The player object added for this connection, if any.
+  NetworkIdentity* PlayerIdentity() const { return _player.Get(); }
+  // Network ids of the objects this connection owns.
+  const std::set<std::uint32_t>& Owned() const { return _owned; }
+
+  std::string Describe() const;
+
+ private:
+  friend class NetworkServer;
+  ConnectionId _id;
+  bool _isLocal;
+  std::string _address;
+  bool _authenticated = false;
+  std::set<std::string> _loadedScenes;
+  Ref<NetworkIdentity> _player;
+  std::set<std::uint32_t> _owned;
+  std::set<std::uint32_t> _known;  // objects the client has been sent and not told gone
+};
+
+}  // namespace tamo::engine

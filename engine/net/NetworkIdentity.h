@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/net/transport/Transport.h"
+#include "engine/scene/Component.h"
+
+namespace tamo::engine {
+
+class NetworkBehaviour;
+class NetworkConnection;
+class NetworkSession;
+
+// Makes a scene object networked: one id on every device. The server gives out network ids
+// (0 = not spawned). An object is either made from a template (its asset id) or placed in a
+// scene (its scene id, the same on every device). The server tracks who owns the object
+// and which ready connections observe it.
+class NetworkIdentity : public Behaviour {
+ public:
+  // Authored (or set by the layer when it instantiates a template): the template's id.
+  std::string assetId;
+
+  std::uint32_t NetId() const { return _netId; }
+  const std::string& AssetId() const { return assetId; }
+  std::uint64_t SceneId() const { return _sceneId; }
+  bool IsSceneObject() const { return _sceneId != 0; }
+
+  bool IsServer() const { return _isServer; }
+  bool IsClient() const { return _isClient; }
+  bool IsLocalPlayer() const { return _isLocalPlayer; }
+  bool HasAuthority() const { return _hasAuthority; }
+  // Server side: the connection that owns the object, or null.
+  NetworkConnection* ConnectionToClient() const;
+  ConnectionId OwnerId() const { return _owner; }
+  // Server side: the connections the object is sent to.
+  const std::set<ConnectionId>& Observers() const { return _observers; }
+
+  // The networked behaviours of the object in component order (their wire index).
+  const std::vector<NetworkBehaviour*>& Behaviours();
+  NetworkBehaviour* BehaviourAt(std::size_t index);
+
+  NetworkSession* Session() const;
+  std::string Describe() const;
+
+  void OnDestroy() override;
+
+ private:
+  friend class NetworkServer;
+  friend class NetworkClient;
+  friend class NetworkSceneObjects;
+
+  std::uint32_t _netId = 0;
+  std::uint64_t _sceneId = 0;
+  bool _sceneIdAssigned = false;  // looked at when its scene loaded
+  bool _isServer = false;
+  bool _isClient = false;
+  bool _isLocalPlayer = false;
+  bool _hasAuthority = false;
+  bool _clientStarted = false;
+  ConnectionId _owner;
+  std::set<ConnectionId> _observers;
+  std::vector<NetworkBehaviour*> _behaviours;
+  bool _behavioursKnown = false;
+};
+
+}  // namespace tamo::engine

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/net/NetMessages.h"
+#include "engine/net/NetworkConnection.h"
+#include "engine/net/transport/Transport.h"
+#include "engine/scene/SceneObject.h"
+
+namespace tamo::engine {
+
+class NetMethod;
+class NetworkBehaviour;
+class NetworkIdentity;
+class NetworkSession;
+class Runtime;
+
+// The server side of one device: takes connections, admits those that say hello with our
+// protocol version, spawns networked objects to the ready connections that observe them,
+// sends their changes at each behaviour's rate, and runs the commands their owners send.
+class NetworkServer {
+ public:
+  // The host's own client; no transport connection has this id.
+  static constexpr ConnectionId kLocalConnection{0xffffffffu};
+
+  NetworkServer(Runtime& runtime, NetworkSession& session);
+  ~NetworkServer();
+  NetworkServer(const NetworkServer&) = delete;
+  NetworkServer& operator=(const NetworkServer&) = delete;
+
+  // Starts serving on the transport at the address; the objects already placed in loaded
+  // scenes are spawned. False with a message when the transport cannot listen.
+  bool Listen(std::unique_ptr<Transport> transport, const std::string& address, std::string& error);
+  // Closes every connection and unspawns every object (the objects stay on this device).
+  void Shutdown();
+  bool Active() const { return _active; }
+  Transport* GetTransport() const { return _transport.get(); }
+
+  // --- connections -----------------------------------------------------------------
+  // Admitted connections, the host's own client included, in id order.
+  std::vector<NetworkConnection*> Connections() const;
+  NetworkConnection* FindConnection(ConnectionId id) const;
+  NetworkConnection* LocalConnection() const { return FindConnection(kLocalConnection); }
+  void Disconnect(NetworkConnection& connection);
+
+  // Starts sending the client the objects it may observe (with the scenes it reported).
+  void SetClientReady(NetworkConnection& connection);
+  // Stops sending objects to the client and tells it so; it readies again after loading.
+  void SetClientNotReady(NetworkConnection& connection);
+  void SetAllClientsNotReady();
+
+  // --- scenes ----------------------------------------------------------------------
+  // Tells every client (or one) to load a scene. The host's own client shares the
+  // server's scenes and is not sent anything.
+  void SendSceneChange(const std::string& sceneName, bool additive);
+  void SendSceneChange(NetworkConnection& connection, const std::string& sceneName, bool additive);
+  // While paused (the server loads a scene) incoming messages wait; connections stay up.
+  void PauseMessageProcessing() { _paused = true; }
+  void ResumeMessageProcessing();
+  bool IsMessageProcessingPaused() const { return _paused; }
+
+  // --- objects ---------------------------------------------------------------------
+  // Gives the object (which needs a NetworkIdentity with an asset id or a scene id) a
+  // network id and sends it to its observers; `owner` gets authority over it.
+  bool Spawn(SceneObject* object, NetworkConnection* owner = nullptr);
+  // Spawns the object as the connection's player (its local player on that client).
+  bool AddPlayerForConnection(NetworkConnection& connection, SceneObject* player);
+  // Removes the object from every client; it stays here, unspawned.
+  void Unspawn(SceneObject* object);
+  // Destroys the object here and on every client.
+  void Destroy(SceneObject* object, double delaySeconds = 0);
+  // A new instance of a template, its identity carrying the template's asset id; not
+  // spawned yet. Null (logged) when the template does not load.
+  SceneObject* InstantiateTemplate(const std::string& address, std::optional<Vector3> position = {},
+                                   std::optional<Quaternion> rotation = {});
+  // Destroys every object the connection owns, here and on every client.
+  void DestroyPlayerForConnection(NetworkConnection& connection);
+  NetworkIdentity* FindSpawned(std::uint32_t netId) const;
+  std::vector<NetworkIdentity*> SpawnedObjects() const;
+
+  // --- calls from behaviours -------------------------------------------------------
+  // A broadcast to every observer (run in place for the host's own client) or a targeted
+  // call to one connection.
+  void SendRpc(NetworkBehaviour& behaviour, NetMethod& method, const NetWriter& args,
+               const std::function<void()>& runLocal);
+  void SendTargetRpc(NetworkConnection& target, NetworkBehaviour& behaviour, NetMethod& method, const NetWriter& args,
+                     const std::function<void()>& runLocal);
+  void SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes, Channel channel);
+  void SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes, Channel channel,
+                       ConnectionId except = {});
+
+  // The scene a connecting client is told to load first (the network scene).
+  std::string networkSceneName;
+
+  // Notifications for the network manager. Without onReady a ready client is simply
+  // marked ready; without onDisconnect a leaving client's objects are destroyed.
+  std::function<void(NetworkConnection&)> onConnect;
+  std::function<void(NetworkConnection&)> onDisconnect;
+  std::function<void(NetworkConnection&)> onReady;
+  std::function<void(NetworkConnection&)> onAddPlayer;
+
+  // --- the layer's own steps -------------------------------------------------------
+  void Receive();
+  void Send();
+  // The host's own client joins through this, without a transport.
+  NetworkConnection& ConnectLocalClient();
+  void DisconnectLocalClient();
+  // A message as if it had arrived from the connection (tests, fuzzing).
+  void HandleMessage(ConnectionId from, std::span<const std::uint8_t> bytes, Channel channel);
+  void OnIdentityDestroyed(NetworkIdentity& identity);
+  void OnSceneLoaded(SceneId scene);
+  Runtime& GetRuntime() const { return _runtime; }
+
+ private:
+  void HandleEvent(TransportEvent& event);
+  void HandleHello(NetworkConnection& connection, NetReader& reader);
+  void HandleReady(NetworkConnection& connection, NetReader& reader);
+  void HandleAddPlayer(NetworkConnection& connection, NetReader& reader);
+  void HandleCommand(NetworkConnection& connection, NetReader& reader);
+  void HandleClientCall(NetworkConnection& connection, NetReader& reader, MessageKind kind);
+  void HandleClientTransform(NetworkConnection& connection, NetReader& reader);
+  void Drop(MessageKind kind, const NetworkConnection& connection, const std::string& reason);
+  void RemoveConnection(ConnectionId id);
+
+  bool CanObserve(NetworkIdentity& identity, const NetworkConnection& connection) const;
+  void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
+  void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool tellClient);
+  void RefreshObservers(NetworkConnection& connection);
+  void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+  void ShowToLocalClient(NetworkIdentity& identity);
+  void SendChanges(NetworkIdentity& identity, double now);
+  void Forget(NetworkIdentity& identity, bool tellClients);
+
+  Runtime& _runtime;
+  NetworkSession& _session;
+  std::unique_ptr<Transport> _transport;
+  bool _active = false;
+  bool _paused = false;
+  std::deque<TransportEvent> _held;  // data that came in while paused
+  std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too
+  std::map<std::uint32_t, Ref<NetworkIdentity>> _spawned;
+  std::uint32_t _nextNetId = 1;
+  int _sceneListener = 0;
+};
+
+}  // namespace tamo::engine

@@ -1,0 +1,250 @@
+// The server's networked objects: spawning, observers, changes and destruction.
+#include "engine/content/ContentLoader.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/net/NetworkState.h"
+#include "engine/scene/SceneManager.h"
+
+namespace tamo::engine {
+
+bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
+  if (!object) return false;
+  if (!_active) {
+    _runtime.Log().Write(LogType::Error, "Spawn of '" + object->Name() + "' without a running server");
+    return false;
+  }
+  auto* identity = object->GetComponent<NetworkIdentity>();
+  if (!identity) {
+    _runtime.Log().Write(LogType::Error, "Spawn of '" + object->Name() + "': the object has no NetworkIdentity");
+    return false;
+  }
+  if (identity->NetId() != 0) return true;
+  if (identity->AssetId().empty() && !identity->IsSceneObject()) {
+    _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": it has neither an asset id nor a scene id");
+    return false;
+  }
+  const auto& behaviours = identity->Behaviours();
+  if (behaviours.size() > kMaxBehavioursPerObject) {
+    _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": more than 64 networked behaviours");
+    return false;
+  }
+  for (NetworkBehaviour* behaviour : behaviours) {
+    if (behaviour->Members().size() > NetworkBehaviour::kMaxMembers || behaviour->Methods().size() > 0xffff) {
+      _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": " + behaviour->ClassName() +
+                                               " declares more than 64 replicated members");
+      return false;
+    }
+  }
+  if (!object->ActiveSelf()) object->SetActive(true);
+  identity->_netId = _nextNetId++;
+  identity->_isServer = true;
+  identity->_owner = owner ? owner->Id() : ConnectionId{};
+  if (owner) owner->_owned.insert(identity->_netId);
+  _spawned[identity->_netId] = Ref<NetworkIdentity>(identity);
+  Ref<NetworkIdentity> alive(identity);
+  for (NetworkBehaviour* behaviour : behaviours) _runtime.Guard([&] { behaviour->OnStartServer(); });
+  if (!alive) return false;
+  for (NetworkConnection* connection : Connections())
+    if (CanObserve(*identity, *connection)) AddObserver(*identity, *connection);
+  return true;
+}
+
+bool NetworkServer::AddPlayerForConnection(NetworkConnection& connection, SceneObject* player) {
+  if (!player) return false;
+  if (connection.PlayerIdentity()) {
+    _runtime.Log().Write(LogType::Warning, connection.Describe() + " already has a player object");
+    return false;
+  }
+  auto* identity = player->GetComponent<NetworkIdentity>();
+  if (!identity) {
+    _runtime.Log().Write(LogType::Error, "Player object '" + player->Name() + "' has no NetworkIdentity");
+    return false;
+  }
+  connection._player = Ref<NetworkIdentity>(identity);
+  if (!Spawn(player, &connection)) {
+    connection._player.Reset();
+    return false;
+  }
+  return true;
+}
+
+void NetworkServer::Unspawn(SceneObject* object) {
+  auto* identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
+  if (identity && identity->IsServer()) Forget(*identity, true);
+}
+
+void NetworkServer::Destroy(SceneObject* object, double delaySeconds) {
+  if (!object) return;
+  auto* identity = object->GetComponent<NetworkIdentity>();
+  // With a delay the object goes at its time, and its destruction tells the clients then.
+  if (identity && identity->IsServer() && delaySeconds <= 0) Forget(*identity, true);
+  _runtime.Destroy(object, delaySeconds);
+}
+
+void NetworkServer::DestroyPlayerForConnection(NetworkConnection& connection) {
+  std::vector<std::uint32_t> owned(connection._owned.begin(), connection._owned.end());
+  for (std::uint32_t netId : owned)
+    if (NetworkIdentity* identity = FindSpawned(netId)) Destroy(&identity->Owner());
+  connection._player.Reset();
+}
+
+SceneObject* NetworkServer::InstantiateTemplate(const std::string& address, std::optional<Vector3> position,
+                                                std::optional<Quaternion> rotation) {
+  const ContentTemplate* source = _runtime.Content().LoadTemplate(address);
+  if (!source) {
+    _runtime.Log().Write(LogType::Error, "Cannot instantiate '" + address + "': " + _runtime.Content().LastError());
+    return nullptr;
+  }
+  SceneObject* object = _runtime.Content().Instantiate(*source, nullptr, position, rotation);
+  if (!object) return nullptr;
+  auto* identity = object->GetComponent<NetworkIdentity>();
+  if (!identity) identity = object->AddComponent<NetworkIdentity>();
+  identity->assetId = source->assetId;
+  return object;
+}
+
+NetworkIdentity* NetworkServer::FindSpawned(std::uint32_t netId) const {
+  auto it = _spawned.find(netId);
+  return it == _spawned.end() ? nullptr : it->second.Get();
+}
+
+std::vector<NetworkIdentity*> NetworkServer::SpawnedObjects() const {
+  std::vector<NetworkIdentity*> objects;
+  for (auto& [netId, ref] : _spawned)
+    if (NetworkIdentity* identity = ref.Get()) objects.push_back(identity);
+  return objects;
+}
+
+void NetworkServer::OnIdentityDestroyed(NetworkIdentity& identity) {
+  if (identity.IsServer() && FindSpawned(identity.NetId()) == &identity) Forget(identity, true);
+}
+
+bool NetworkServer::CanObserve(NetworkIdentity& identity, const NetworkConnection& connection) const {
+  if (!connection.isReady || !connection.IsAuthenticated()) return false;
+  if (connection.IsLocal() || !identity.IsSceneObject()) return true;
+  SceneId scene = identity.Owner().Scene();
+  if (scene == _runtime.Scenes().KeptObjectsScene()) return true;
+  const Scene* info = _runtime.Scenes().GetScene(scene);
+  return info && connection._loadedScenes.contains(info->name);
+}
+
+void NetworkServer::AddObserver(NetworkIdentity& identity, NetworkConnection& connection) {
+  if (!identity._observers.insert(connection.Id()).second) return;
+  connection._known.insert(identity.NetId());
+  if (connection.IsLocal())
+    ShowToLocalClient(identity);
+  else
+    SendSpawn(identity, connection);
+}
+
+void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool tellClient) {
+  identity._observers.erase(connection.Id());
+  if (!tellClient || !connection._known.erase(identity.NetId())) return;
+  if (connection.IsLocal()) return;
+  DestroyMessage gone;
+  gone.netId = identity.NetId();
+  NetWriter message = EncodeMessage(gone);
+  SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
+}
+
+void NetworkServer::RefreshObservers(NetworkConnection& connection) {
+  for (NetworkIdentity* identity : SpawnedObjects()) {
+    bool can = CanObserve(*identity, connection);
+    bool does = identity->_observers.contains(connection.Id());
+    if (can && !does) AddObserver(*identity, connection);
+    // A scene the client no longer has took the object with it there.
+    if (!can && does) {
+      RemoveObserver(*identity, connection, false);
+      connection._known.erase(identity->NetId());
+    }
+  }
+}
+
+void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& connection) {
+  SpawnMessage spawn;
+  spawn.netId = identity.NetId();
+  spawn.isOwner = identity.OwnerId() == connection.Id();
+  spawn.isLocalPlayer = connection.PlayerIdentity() == &identity;
+  spawn.assetId = identity.IsSceneObject() ? std::string{} : identity.AssetId();
+  spawn.sceneId = identity.SceneId();
+  Transform& transform = identity.Owner().GetTransform();
+  spawn.position = transform.Position();
+  spawn.rotation = transform.Rotation();
+  spawn.scale = transform.LocalScale();
+  NetWriter message = EncodeMessage(spawn, &_runtime);
+  std::uint64_t all = identity.Behaviours().size() >= 64 ? ~std::uint64_t{0}
+                                                         : (std::uint64_t{1} << identity.Behaviours().size()) - 1;
+  WriteObjectState(identity, message, true, all);
+  SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
+}
+
+void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
+  NetworkConnection* local = LocalConnection();
+  identity._isClient = true;
+  identity._hasAuthority = local && identity.OwnerId() == local->Id();
+  identity._isLocalPlayer = local && local->PlayerIdentity() == &identity;
+  _session.Client().StartObjectOnClient(identity);
+}
+
+void NetworkServer::Send() {
+  if (!_active) return;
+  double now = _runtime.Clock().UnscaledTime();
+  for (NetworkIdentity* identity : SpawnedObjects()) SendChanges(*identity, now);
+  if (_transport) _transport->Flush();
+}
+
+void NetworkServer::SendChanges(NetworkIdentity& identity, double now) {
+  const auto& behaviours = identity.Behaviours();
+  std::uint64_t due = 0;
+  for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
+    NetworkBehaviour& behaviour = *behaviours[i];
+    if (behaviour.DirtyBits() && now - behaviour.lastSyncTime >= behaviour.syncInterval - 1e-9)
+      due |= std::uint64_t{1} << i;
+  }
+  if (!due) return;
+  bool remote = false;
+  for (ConnectionId id : identity._observers) remote = remote || id != kLocalConnection;
+  if (remote) {
+    StateMessage state;
+    state.netId = identity.NetId();
+    NetWriter message = EncodeMessage(state, &_runtime);
+    WriteObjectState(identity, message, false, due);
+    SendToObservers(identity, message.Bytes(), Channel::ReliableOrdered, kLocalConnection);
+  }
+  for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
+    if (!(due & (std::uint64_t{1} << i))) continue;
+    behaviours[i]->ClearDirty();
+    behaviours[i]->lastSyncTime = now;
+  }
+}
+
+void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
+  std::uint32_t netId = identity.NetId();
+  if (netId == 0) return;
+  for (auto& [id, connection] : _connections) {
+    if (tellClients && connection->_known.contains(netId)) {
+      identity._observers.insert(id);  // so RemoveObserver tells it
+      RemoveObserver(identity, *connection, true);
+    }
+    connection->_known.erase(netId);
+    connection->_owned.erase(netId);
+    if (connection->_player.Get() == &identity) connection->_player.Reset();
+  }
+  _spawned.erase(netId);
+  if (identity._isClient) _session.Client().StopObjectOnClient(identity);
+  for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStopServer(); });
+  identity._netId = 0;
+  identity._isServer = false;
+  identity._isClient = false;
+  identity._isLocalPlayer = false;
+  identity._hasAuthority = false;
+  identity._clientStarted = false;
+  identity._owner = {};
+  identity._observers.clear();
+}
+
+}  // namespace tamo::engine

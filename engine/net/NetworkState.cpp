@@ -1,0 +1,33 @@
+#include "engine/net/NetworkState.h"
+
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkIdentity.h"
+
+namespace tamo::engine {
+
+void WriteObjectState(NetworkIdentity& identity, NetWriter& writer, bool initial, std::uint64_t behaviours) {
+  const auto& all = identity.Behaviours();
+  writer.Packed(behaviours);
+  for (std::size_t i = 0; i < all.size() && i < 64; ++i)
+    if (behaviours & (std::uint64_t{1} << i)) all[i]->WriteState(writer, initial);
+}
+
+bool ReadObjectState(NetworkIdentity& identity, NetReader& reader, bool initial, PendingChanges& changes) {
+  const auto& all = identity.Behaviours();
+  std::uint64_t mask = 0;
+  if (!reader.Packed(mask)) return false;
+  if (all.size() < 64 && (mask >> all.size()) != 0)
+    return reader.Fail("behaviour mask names behaviours the object does not have");
+  for (std::size_t i = 0; i < all.size() && i < 64; ++i)
+    if ((mask & (std::uint64_t{1} << i)) && !all[i]->ReadState(reader, initial, changes)) return false;
+  return true;
+}
+
+int BehaviourIndex(NetworkIdentity& identity, const NetworkBehaviour& behaviour) {
+  const auto& all = identity.Behaviours();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == &behaviour) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace tamo::engine

@@ -1,0 +1,127 @@
+#include "engine/net/NetworkTransform.h"
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/net/NetworkState.h"
+
+namespace tamo::engine {
+
+TransformMessage NetworkTransform::Current(MessageKind kind) const {
+  TransformMessage message;
+  message.kind = kind;
+  NetworkIdentity* identity = Identity();
+  message.netId = identity ? identity->NetId() : 0;
+  message.component = identity ? static_cast<std::uint8_t>(BehaviourIndex(*identity, *this)) : 0;
+  message.teleports = _teleports;
+  message.time = runtime().Clock().UnscaledTime();
+  message.position = Owner().GetTransform().Position();
+  message.rotation = Owner().GetTransform().Rotation();
+  return message;
+}
+
+bool NetworkTransform::NewerTeleport(std::uint8_t teleports) const {
+  // Teleport counts wrap; a count up to 127 ahead is newer.
+  return static_cast<std::int8_t>(static_cast<std::uint8_t>(teleports - _teleports)) > 0;
+}
+
+void NetworkTransform::Snap(Vector3 position, Quaternion rotation) {
+  Owner().GetTransform().SetPositionAndRotation(position, rotation);
+  _buffer.clear();
+  _playing = false;
+  _lastPosition = position;
+  _lastRotation = rotation;
+}
+
+void NetworkTransform::Teleport(Vector3 position, Quaternion rotation) {
+  NetworkSession* session = Session();
+  if (!IsServer() || !session) {
+    runtime().Log().Write(LogType::Warning, "NetworkTransform::Teleport is for the server: " + Describe());
+    return;
+  }
+  ++_teleports;
+  Snap(position, rotation);
+  TransformMessage message = Current(MessageKind::ServerTransform);
+  message.teleport = true;
+  NetWriter bytes = EncodeTransform(message);
+  session->Server().SendToObservers(*Identity(), bytes.Bytes(), Channel::ReliableOrdered);
+  _lastSend = message.time;
+}
+
+void NetworkTransform::LateUpdate() {
+  NetworkSession* session = Session();
+  if (!session) return;
+  bool sends = IsServer() || (IsClient() && OwnerMoves());
+  if (!sends) return;
+  double now = runtime().Clock().UnscaledTime();
+  Transform& transform = Owner().GetTransform();
+  if (!_known || transform.Position() != _lastPosition || transform.Rotation() != _lastRotation) {
+    _lastMove = now;
+    _known = true;
+  }
+  if (now - _lastSend < sendInterval - 1e-9 || now - _lastMove > settleSeconds) return;
+  _lastSend = now;
+  _lastPosition = transform.Position();
+  _lastRotation = transform.Rotation();
+  if (IsServer()) {
+    NetWriter bytes = EncodeTransform(Current(MessageKind::ServerTransform));
+    ConnectionId except = clientAuthority ? Identity()->OwnerId() : ConnectionId{};
+    session->Server().SendToObservers(*Identity(), bytes.Bytes(), Channel::Unreliable, except);
+  } else {
+    NetWriter bytes = EncodeTransform(Current(MessageKind::ClientTransform));
+    session->Client().SendToServer(bytes.Bytes(), Channel::Unreliable);
+  }
+}
+
+void NetworkTransform::OnServerSnapshot(const TransformMessage& message) {
+  if (message.teleports != _teleports) {
+    if (!NewerTeleport(message.teleports)) return;  // from before a teleport we already took
+    _teleports = message.teleports;
+    _buffer.clear();
+    _playing = false;
+  }
+  if (message.teleport) {
+    Snap(message.position, message.rotation);
+    return;
+  }
+  if (OwnerMoves()) return;  // the owner's own movement wins on its device
+  if (!_buffer.empty() && message.time <= _buffer.back().time) return;  // late or repeated
+  _buffer.push_back({message.time, message.position, message.rotation});
+  while (_buffer.size() > 32) _buffer.pop_front();
+}
+
+void NetworkTransform::OnClientSnapshot(const TransformMessage& message) {
+  if (message.teleports != _teleports) return;  // sent before the owner heard of a teleport
+  Owner().GetTransform().SetPositionAndRotation(message.position, message.rotation);
+}
+
+void NetworkTransform::Update() {
+  if (IsServer() || !IsClient() || OwnerMoves() || _buffer.empty()) return;
+  double target = _buffer.back().time - interpolationDelay;
+  if (!_playing || std::abs(_playback - target) > 1.0) {
+    _playback = target;
+    _playing = true;
+  } else {
+    // Follow the snapshots' clock, easing out drift from uneven arrival.
+    _playback += runtime().Clock().UnscaledDeltaTime();
+    _playback += (target - _playback) * 0.1;
+  }
+  while (_buffer.size() > 2 && _buffer[1].time <= _playback) _buffer.pop_front();
+  const Snapshot& from = _buffer.front();
+  Vector3 position = from.position;
+  Quaternion rotation = from.rotation;
+  if (_buffer.size() >= 2 && _playback > from.time) {
+    const Snapshot& to = _buffer[1];
+    float t = static_cast<float>((_playback - from.time) / (to.time - from.time));
+    if (t > 1) t = 1;
+    position = Vector3::Lerp(from.position, to.position, t);
+    rotation = Quaternion::Slerp(from.rotation, to.rotation, t);
+  }
+  Owner().GetTransform().SetPositionAndRotation(position, rotation);
+}
+
+}  // namespace tamo::engine
