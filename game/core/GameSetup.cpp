@@ -5,6 +5,7 @@
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/Debug.h"
+#include "game/core/SceneLoader.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -17,6 +18,7 @@ void InstallGame(engine::Runtime& runtime) {
   engine::RegisterPhysicsComponents(runtime.Content().Types());
   engine::RegisterNavigationComponents(runtime.Content().Types());
   InstallSettings(runtime);
+  InstallSceneLoading(runtime);
 }
 
 }  // namespace tamo

@@ -1,0 +1,47 @@
+#include "game/core/TamoAddressable.h"
+
+#include "engine/core/Runtime.h"
+#include "game/core/Debug.h"
+
+namespace tamo {
+
+TamoAddressable::~TamoAddressable() {
+  if (_link) _link->self = nullptr;
+}
+
+void TamoAddressable::LoadAsset() {
+  std::string address;
+  // Our references carry no sub-object, so the address names the asset in messages.
+  if (_assetReference.IsSet()) {
+    address = _assetReference.address;
+  } else if (!_assetAddress.empty()) {
+    address = _assetAddress;
+  } else {
+    return;
+  }
+  assetName = address;
+  if (!_link) _link = std::make_shared<Link>(Link{this});
+  _loadHandle = engine::Runtime::current().Assets().LoadAsync(
+      address, [link = _link](const engine::AssetRequest& request) {
+        if (link->self) link->self->OnCompleted(request);
+      });
+}
+
+void TamoAddressable::OnCompleted(const engine::AssetRequest& request) {
+  // Only the latest load counts; an earlier one still under way is forgotten.
+  if (&request != _loadHandle.get()) return;
+  if (request.Failed()) {
+    Debug::LogError("Asset " + assetName + " not loaded: " + request.Error());
+    _loadedAsset.reset();
+  } else {
+    _loadedAsset = _loadHandle;
+  }
+  if (onLoad) {
+    isLoaded = true;
+    auto callback = std::move(onLoad);
+    onLoad = nullptr;
+    callback(_loadedAsset);
+  }
+}
+
+}  // namespace tamo
