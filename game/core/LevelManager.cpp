@@ -41,8 +41,7 @@ SceneObject* LevelManager::LoadMap(const MapSetup& newSetup) {
   for (const std::string& address : newSetup.other) {
     if (address.empty()) continue;
     SceneObject* piece = content.Instantiate(address, parent);
-    if (piece && randomizeOtherRotation)
-      piece->GetTransform().Rotate({0, rt.Rng().Range(-90.f, 90.f), 0});
+    if (piece && randomizeOtherRotation) piece->GetTransform().Rotate({0, rt.Rng().Range(-90.f, 90.f), 0});
   }
   return parent;
 }

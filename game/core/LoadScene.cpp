@@ -63,10 +63,13 @@ bool LoadScene::IsHeadOfQueue() {
 }
 
 void LoadScene::Finish() {
-  if (_finished || IsDestroying() || Owner().IsDestroying()) return;
+  if (_finished) return;
   _finished = true;
+  if (isAdditive && !IsDestroying() && !Owner().IsDestroying()) runtime().Destroy(&Owner());
+}
+
+void LoadScene::LeaveQueue() {
   std::erase_if(RunQueue(runtime()), [this](const engine::Ref<LoadScene>& r) { return r.Get() == this; });
-  if (isAdditive) runtime().Destroy(&Owner());
 }
 
 Routine LoadScene::StartRoutine() {
@@ -77,14 +80,19 @@ Routine LoadScene::StartRoutine() {
   if (!myTurn()) co_await engine::Until(myTurn);
 
   if (unloadScenes.empty()) {
-    if (!loadScene.empty()) {
-      if (isAdditive) {
-        GameEvent::RegisterToEvent("scene loaded", EventCallback(this, &LoadScene::DestroyOnSceneLoad));
-        _unregisterSceneLoad = true;
-      }
-      RoutineHandle load = SceneLoader::LoadScene(loadScene, isAdditive);
-      if (load.IsRunning()) co_await load;
+    if (loadScene.empty()) {
+      _finished = true;
+      LeaveQueue();
+      co_return;
     }
+    if (isAdditive) {
+      GameEvent::RegisterToEvent("scene loaded", EventCallback(this, &LoadScene::DestroyOnSceneLoad));
+      _unregisterSceneLoad = true;
+    }
+    // Polled rather than awaited: awaiting would stop the loader's routine along with this
+    // request's, and a device whose load was cut short would stay "loading" for good.
+    RoutineHandle load = SceneLoader::LoadScene(loadScene, isAdditive);
+    if (load.IsRunning()) co_await engine::Until([load] { return !load.IsRunning(); });
     Finish();
     co_return;
   }

@@ -24,12 +24,13 @@ namespace tamo {
 //
 // How a request leaves the queue once its work is done:
 // - an additive one destroys its object: on "scene loaded" for its own scene, or on
-//   "scenes unloaded" when it had scenes to unload;
+//   "scenes unloaded" when it had scenes to unload (or, when its scene could not be
+//   loaded at all, as soon as the loader has given up);
 // - a non-additive one (a single load replaces the scenes but not this object) cannot
-//   destroy itself that way; it leaves the queue by itself and stays, IsFinished() true,
-//   until whoever created it destroys it;
-// - a request whose scene could not be loaded, or with nothing to do, leaves as above
-//   too, so one bad request never holds up the ones behind it.
+//   destroy itself that way: it stays at the head of the queue, IsFinished() true, and
+//   holds back the requests behind it until whoever created it destroys its object;
+// - one with nothing to load or unload leaves the queue at once, so an empty request
+//   never holds up the ones behind it; its object stays.
 class LoadScene : public engine::Behaviour {
  public:
   std::string loadScene;  // empty: nothing to load
@@ -37,7 +38,8 @@ class LoadScene : public engine::Behaviour {
   std::vector<std::string> unloadScenes;
   UnloadSceneOptions unloadSceneOptions = UnloadSceneOptions::UnloadAllEmbeddedSceneObjects;
 
-  // Every live request of the device that has not finished, in creation order.
+  // Every live request of the device, in creation order, until it is destroyed (or, with
+  // nothing to do, has run).
   static std::deque<engine::Ref<LoadScene>>& RunQueue();
   static std::deque<engine::Ref<LoadScene>>& RunQueue(engine::Runtime& runtime);
 
@@ -46,7 +48,8 @@ class LoadScene : public engine::Behaviour {
   // "scenes unloaded" listener: destroys the request's object.
   void DestroyAfterUnloadScenes(const std::any& arg);
 
-  // The request has done its work and left the queue.
+  // The request has done its work: its load and unloads are over (a non-additive request
+  // now waits for its creator to destroy it).
   bool IsFinished() const { return _finished; }
   const engine::RoutineHandle& StartHandle() const { return _startHandle; }
 
@@ -58,8 +61,10 @@ class LoadScene : public engine::Behaviour {
   engine::Routine StartRoutine();
   engine::Routine LoadSceneAndUnloadScenes();
   bool IsHeadOfQueue();
-  // Leaves the queue once the work is done: additive requests go, others stay finished.
+  // The work is done: an additive request that is still there goes, others wait for
+  // their creator.
   void Finish();
+  void LeaveQueue();
 
   engine::RoutineHandle _startHandle;
   bool _unregisterSceneLoad = false;

@@ -47,9 +47,8 @@ void LoadingScreen::Start() {
   options.segment = engine::Segment::SlowUpdate;
   options.boundTo = this;
   _progressHandle = runtime().Routines().Start(ProgressRoutine(), std::move(options));
-  _sceneLoadedListener =
-      runtime().Scenes().AddLoadedListener([self = engine::Ref<LoadingScreen>(this)](const engine::Scene& scene,
-                                                                                   engine::LoadSceneMode) {
+  _sceneLoadedListener = runtime().Scenes().AddLoadedListener(
+      [self = engine::Ref<LoadingScreen>(this)](const engine::Scene& scene, engine::LoadSceneMode) {
         LoadingScreen* screen = self.Get();
         if (!screen || scene.name != "MainMenu") return;
         // Unscaled: the game speed may well be held at zero while the screen is up.
@@ -81,13 +80,11 @@ Routine LoadingScreen::ProgressRoutine() {
     if (loaderPercent > _progress) {
       _progress = loaderPercent;
       ShowProgress();
-      if (engine::Image* fill = FillImage.Get()) fill->SetFillAmount(SceneLoader::State().progress);
       if (IsDone(_progress)) break;
     }
     co_await engine::NextFrame();
   }
   _progress = 100;
-  if (engine::Image* fill = FillImage.Get()) fill->SetFillAmount(1);
   ShowProgress();
   while (WaitSecondsAfterDone > 0) {
     co_await engine::NextFrame();
@@ -95,8 +92,10 @@ Routine LoadingScreen::ProgressRoutine() {
   }
 }
 
+// The label and the fill show the same share, from the first frame on.
 void LoadingScreen::ShowProgress() {
   if (engine::Text* label = ProgressText.Get()) label->text = std::to_string(std::lround(_progress)) + "%";
+  if (engine::Image* fill = FillImage.Get()) fill->SetFillAmount(_progress / 100);
 }
 
 }  // namespace tamo

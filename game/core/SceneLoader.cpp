@@ -9,6 +9,7 @@
 #include "engine/ui/UiComponents.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
+#include "game/core/GraphMapData.h"
 #include "game/core/LevelManager.h"
 #include "game/core/LoadScene.h"
 #include "game/core/LoadingScreen.h"
@@ -36,7 +37,9 @@ bool IsStillLoaded(Runtime& runtime, const engine::Scene& scene) {
 
 SceneLoaderState& SceneLoader::State() { return State(Runtime::current()); }
 
-SceneLoaderState& SceneLoader::State(Runtime& runtime) { return runtime.GetServices().Get<SceneLoaderState>(); }
+SceneLoaderState& SceneLoader::State(Runtime& runtime) {
+  return runtime.GetServices().Get<SceneLoaderState>();
+}
 
 SceneLoader* SceneLoader::Instance() {
   Runtime* runtime = Runtime::CurrentOrNull();
@@ -141,12 +144,7 @@ void SceneLoader::CallIfSceneLoaded(std::string_view containsString,
   }
 }
 
-void InstallSceneLoading(Runtime& runtime) {
-  SceneLoadingInstall& install = runtime.GetServices().Get<SceneLoadingInstall>();
-  if (install.installed) return;
-  install.installed = true;
-  engine::ComponentTypes& types = runtime.Content().Types();
-  engine::RegisterUiComponents(types);
+void RegisterSceneLoadingComponents(engine::ComponentTypes& types) {
   types.Register<SceneLoader>("SceneLoader");
   types.Register<tamo::LoadScene>("LoadScene")
       .Field("loadScene", &tamo::LoadScene::loadScene)
@@ -164,6 +162,16 @@ void InstallSceneLoading(Runtime& runtime) {
   types.Register<LevelManager>("LevelManager")
       .Field("randomizeOtherRotation", &LevelManager::randomizeOtherRotation)
       .Field("mapSetups", &LevelManager::mapSetups);
+  types.Register<GraphMapData>("GraphMapData").Field("graphData", &GraphMapData::graphData);
+}
+
+void InstallSceneLoading(Runtime& runtime) {
+  SceneLoadingInstall& install = runtime.GetServices().Get<SceneLoadingInstall>();
+  if (install.installed) return;
+  install.installed = true;
+  engine::ComponentTypes& types = runtime.Content().Types();
+  engine::RegisterUiComponents(types);
+  RegisterSceneLoadingComponents(types);
 }
 
 }  // namespace tamo

@@ -70,8 +70,12 @@ class SceneLoader : public engine::Behaviour {
   static void CheckUnloadsDone(engine::Runtime& runtime);
 };
 
-// Names the scene-loading components (and the UI elements the loading screen uses) for
-// content. The game's set-up runs it for every runtime; calling it again does nothing.
+// Names the scene-loading components for content: SceneLoader, LoadScene, LoadingScreen,
+// SceneRootMove, LevelManager and GraphMapData, with their authored fields.
+void RegisterSceneLoadingComponents(engine::ComponentTypes& types);
+
+// Registers those and the UI elements the loading screen uses. The game's set-up runs it
+// for every runtime; calling it again does nothing.
 void InstallSceneLoading(engine::Runtime& runtime);
 
 }  // namespace tamo

@@ -22,8 +22,10 @@ std::vector<engine::Ref<SceneRootMove>>& SceneRootMove::instances(Runtime& runti
 }
 
 SceneRootMove* SceneRootMove::GetInstance(const std::string& sceneName) {
+  // A marker on its way out (destroyed this frame) no longer stands for its room.
   for (const engine::Ref<SceneRootMove>& marker : instances())
-    if (SceneRootMove* live = marker.Get(); live && !live->IsDestroying() && live->sceneName == sceneName)
+    if (SceneRootMove* live = marker.Get();
+        live && !live->IsDestroying() && !live->Owner().IsDestroying() && live->sceneName == sceneName)
       return live;
   return nullptr;
 }

@@ -20,7 +20,7 @@ class SceneRootMove : public engine::Behaviour {
   // Every marker created on the device, in creation order, destroyed ones included.
   static std::vector<engine::Ref<SceneRootMove>>& instances();
   static std::vector<engine::Ref<SceneRootMove>>& instances(engine::Runtime& runtime);
-  // The first live marker of that scene, or null.
+  // The first live marker of that scene (one being destroyed is passed over), or null.
   static SceneRootMove* GetInstance(const std::string& sceneName);
 
   void Awake() override;

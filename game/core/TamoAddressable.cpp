@@ -1,5 +1,7 @@
 #include "game/core/TamoAddressable.h"
 
+#include "engine/content/ContentAddress.h"
+#include "engine/content/ContentParse.h"
 #include "engine/core/Runtime.h"
 #include "game/core/Debug.h"
 
@@ -7,6 +9,29 @@ namespace tamo {
 
 TamoAddressable::~TamoAddressable() {
   if (_link) _link->self = nullptr;
+}
+
+TamoAddressable& TamoAddressable::operator=(const Authored& authored) {
+  _assetAddress = authored.assetAddress;
+  _assetReference = authored.assetReference;
+  return *this;
+}
+
+bool TamoAddressableCodec::Parse(const nlohmann::json& json, engine::ParseContext& ctx,
+                                 const std::string& path, Parsed& out) const {
+  out = {};
+  if (json.is_null()) return true;
+  if (json.is_object()) return engine::AssetRefCodec{}.Parse(json, ctx, path, out.assetReference);
+  if (!json.is_string())
+    return ctx.Fail(path, std::string("expected an address, {\"asset\": address} or null, got ") +
+                              engine::JsonKindName(json));
+  std::string reason;
+  const std::string& address = json.get_ref<const std::string&>();
+  if (address.empty()) return true;
+  if (!engine::IsValidAddress(address, &reason))
+    return ctx.Fail(path, "bad address '" + address + "': " + reason);
+  out.assetAddress = address;
+  return true;
 }
 
 void TamoAddressable::LoadAsset() {

@@ -2,16 +2,18 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/content/AssetLoader.h"
 #include "engine/content/AssetRef.h"
+#include "engine/content/FieldCodecs.h"
 
 namespace tamo {
 
 // Loads one asset through the device's asset loader, by reference or by address, and
-// hands it to `onLoad` once. Embedded in the components that need an asset; the owner
-// sets the address or reference (from its own authored fields), sets `onLoad`, and calls
+// hands it to `onLoad` once. Embedded in the components that need an asset, as an
+// authored field of theirs (see TamoAddressableCodec); the owner sets `onLoad` and calls
 // LoadAsset() when it starts. The record may go away before the load completes: the
 // completion then does nothing.
 class TamoAddressable {
@@ -25,6 +27,14 @@ class TamoAddressable {
   ~TamoAddressable();
   TamoAddressable(const TamoAddressable&) = delete;
   TamoAddressable& operator=(const TamoAddressable&) = delete;
+
+  // What content authors: an address, or a reference the content loader checks.
+  struct Authored {
+    std::string assetAddress;
+    engine::AssetRef assetReference;
+  };
+  // Takes the authored address and reference; a load already under way goes on.
+  TamoAddressable& operator=(const Authored& authored);
 
   // Called once with the result (null when the load failed), then cleared.
   std::function<void(const Asset&)> onLoad;
@@ -58,4 +68,22 @@ class TamoAddressable {
   std::shared_ptr<Link> _link;
 };
 
+// Content form of an embedded TamoAddressable field: an address text
+// ("templates/Reticle", looked up only when loaded), an asset reference
+// ({"asset": "templates/Reticle"}, whose asset must exist when the content loads) or null.
+struct TamoAddressableCodec {
+  using Value = TamoAddressable::Authored;
+  using Parsed = TamoAddressable::Authored;
+  bool Parse(const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path,
+             Parsed& out) const;
+  Value Make(const Parsed& parsed, const engine::BuildView&) const { return parsed; }
+};
+
 }  // namespace tamo
+
+namespace tamo::engine {
+template <>
+struct CodecFor<tamo::TamoAddressable> {
+  using Type = tamo::TamoAddressableCodec;
+};
+}  // namespace tamo::engine
