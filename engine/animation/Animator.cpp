@@ -138,11 +138,18 @@ void Animator::Advance(float seconds) {
     _time = std::min(to, state.duration);
     return;
   }
-  // A looping clip reports its events once per pass.
-  while (to > state.duration) {
+  // A looping clip reports its events once per pass. A step longer than a whole pass (a
+  // huge playback speed) reports the skipped passes' events once, not once per pass, so
+  // the cost of a step never grows with its length.
+  if (to > state.duration) {
     FireEvents(from, state.duration);
-    to -= state.duration;
+    float rest = to - state.duration;
+    if (rest > state.duration) {
+      FireEvents(0, state.duration);
+      rest = std::fmod(rest, state.duration);
+    }
     from = 0;
+    to = rest;
   }
   FireEvents(from, to);
   _time = to;

@@ -73,6 +73,20 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerPassAtPlaybackSpeed) {
   EXPECT_EQ(events.size(), 3u);
 }
 
+TEST_F(AnimatorTest, AStepOfManyPassesReportsTheirEventsOnceAndKeepsThePhase) {
+  animator->SetTrigger("RUNNING");
+  animator->Advance(0);
+  animator->SetSpeed(1e9f);
+  animator->Advance(1.f);  // a billion seconds of a 0.4 s loop in one step
+  EXPECT_LE(events.size(), 6u);
+  EXPECT_GE(animator->NormalizedTime(), 0.f);
+  EXPECT_LE(animator->NormalizedTime(), 1.f);
+  events.clear();
+  animator->SetSpeed(1);
+  animator->Advance(0.1f);  // the animator still plays at normal speed afterwards
+  EXPECT_TRUE(animator->IsInState("RUN"));
+}
+
 TEST_F(AnimatorTest, ExitTimeReturnsAfterTheClipAndBoolsHold) {
   animator->SetTrigger("HIT");
   animator->Advance(0.1f);
