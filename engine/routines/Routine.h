@@ -32,6 +32,13 @@ struct RoutineWait {
 // A routine ends when its body returns (finished), when its handle or its tag is
 // stopped, when the object it is bound to is destroyed, when its body throws (the
 // exception goes to the runtime's exception policy), or when its scheduler goes away.
+//
+// Compiler caveat (GCC 12): when a suspended routine is ended early, the temporaries of
+// the co_await expression it is suspended in are destroyed twice. Keep values with
+// destructors (a lambda capturing a shared_ptr or a string by value, say) as locals of
+// the routine and let the awaited expression refer to them:
+//   auto done = [&state] { return state->ready; };   // not [state]
+//   co_await Until(done);
 class Routine {
  public:
   struct promise_type {
