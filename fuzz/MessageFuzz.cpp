@@ -4,6 +4,7 @@
 //
 // Input: a sequence of [target byte][length byte][message bytes]; an even target goes to the
 // server as if the client sent it, an odd one to the client as if the server sent it.
+// fuzz/make_seeds.py writes the seeds (fuzz/corpus/message) for the objects made here.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <span>
 #include <string>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Runtime.h"
+#include "engine/net/NetworkAnimator.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkManager.h"
@@ -62,6 +65,16 @@ class FuzzDoor : public NetworkBehaviour {
   SyncVar<bool> open{this, false};
 };
 
+// Two states and a trigger between them, so that triggers and first sights change something.
+std::shared_ptr<const AnimatorController> PlayerController() {
+  auto controller = std::make_shared<AnimatorController>();
+  controller->parameters.push_back({"attack", AnimatorHash("attack"), AnimatorParameterType::Trigger, 0});
+  for (const char* state : {"Idle", "Attack"})
+    controller->states.push_back({state, AnimatorHash(state), 1.f, true, 1.f, {}});
+  controller->transitions.push_back({-1, 1, {{0, ConditionMode::If, 0}}, {}});
+  return controller;
+}
+
 SceneObject* MakePlayer(Runtime& runtime, Vector3 position) {
   SceneObject* object = runtime.CreateObject("Player");
   runtime.DontDestroyOnLoad(object);
@@ -69,6 +82,8 @@ SceneObject* MakePlayer(Runtime& runtime, Vector3 position) {
   object->AddComponent<NetworkIdentity>()->assetId = kAsset;
   object->AddComponent<FuzzPlayer>();
   object->AddComponent<NetworkTransform>();
+  object->AddComponent<Animator>()->SetController(PlayerController());
+  object->AddComponent<NetworkAnimator>()->clientAuthority = true;
   return object;
 }
 
@@ -106,7 +121,8 @@ struct Device {
       return std::make_unique<MemoryTransport>(network, settings, &log);
     };
     NetworkSession::Of(runtime).Client().RegisterSpawnHandler(
-        kAsset, [this](const std::string&, Vector3 position, Quaternion) { return MakePlayer(runtime, position); });
+        kAsset,
+        [this](const std::string&, Vector3 position, Quaternion) { return MakePlayer(runtime, position); });
   }
   NetworkSession& Session() { return NetworkSession::Of(runtime); }
 

@@ -64,7 +64,8 @@ void BM_DecodeOneFloatUpdate(benchmark::State& state) {
     NetReader reader(std::span(message.Bytes()).subspan(1), &runtime);
     StateMessage header;
     PendingChanges changes;
-    bool ok = header.Serialize(reader) && ReadObjectState(*identity, reader, false, changes) && reader.ExpectEnd();
+    bool ok =
+        header.Serialize(reader) && ReadObjectState(*identity, reader, false, changes) && reader.ExpectEnd();
     for (auto& change : changes) change();
     benchmark::DoNotOptimize(ok);
   }
@@ -91,11 +92,14 @@ class CountingTransport : public Transport {
     while (_inner.Poll(event)) {
       if (event.type == TransportEvent::Type::Connected) PushConnected(event.connection);
       if (event.type == TransportEvent::Type::Disconnected) PushDisconnected(event.connection, event.reason);
-      if (event.type == TransportEvent::Type::Data) PushData(event.connection, event.channel, std::move(event.bytes));
+      if (event.type == TransportEvent::Type::Data)
+        PushData(event.connection, event.channel, std::move(event.bytes));
     }
   }
   ConnectionState State(ConnectionId connection) const override { return _inner.State(connection); }
-  std::string RemoteAddress(ConnectionId connection) const override { return _inner.RemoteAddress(connection); }
+  std::string RemoteAddress(ConnectionId connection) const override {
+    return _inner.RemoteAddress(connection);
+  }
   std::string LocalAddress() const override { return _inner.LocalAddress(); }
 
  private:
@@ -115,9 +119,11 @@ void BM_BytesPerClient200Objects(benchmark::State& state) {
     server.Log().SetWriter([](const LogEntry&) {});
     client.Log().SetWriter([](const LogEntry&) {});
     std::string error;
-    NetworkSession::Of(server).Server().Listen(std::make_unique<CountingTransport>(network, sent), "host", error);
+    NetworkSession::Of(server).Server().Listen(std::make_unique<CountingTransport>(network, sent), "host",
+                                               error);
     NetworkClient& remote = NetworkSession::Of(client).Client();
-    remote.RegisterSpawnHandler(kAsset, [&](const std::string&, Vector3, Quaternion) { return MakeMover(client); });
+    remote.RegisterSpawnHandler(kAsset,
+                                [&](const std::string&, Vector3, Quaternion) { return MakeMover(client); });
     remote.Connect(std::make_unique<MemoryTransport>(network), "host", error);
     std::vector<Mover*> movers;
     {

@@ -4,20 +4,34 @@ namespace tamo::engine {
 
 const char* MessageKindName(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Hello: return "Hello";
-    case MessageKind::Welcome: return "Welcome";
-    case MessageKind::Ready: return "Ready";
-    case MessageKind::NotReady: return "NotReady";
-    case MessageKind::AddPlayer: return "AddPlayer";
-    case MessageKind::SceneChange: return "SceneChange";
-    case MessageKind::Spawn: return "Spawn";
-    case MessageKind::Destroy: return "Destroy";
-    case MessageKind::State: return "State";
-    case MessageKind::Command: return "Command";
-    case MessageKind::Rpc: return "Rpc";
-    case MessageKind::TargetRpc: return "TargetRpc";
-    case MessageKind::ServerTransform: return "ServerTransform";
-    case MessageKind::ClientTransform: return "ClientTransform";
+    case MessageKind::Hello:
+      return "Hello";
+    case MessageKind::Welcome:
+      return "Welcome";
+    case MessageKind::Ready:
+      return "Ready";
+    case MessageKind::NotReady:
+      return "NotReady";
+    case MessageKind::AddPlayer:
+      return "AddPlayer";
+    case MessageKind::SceneChange:
+      return "SceneChange";
+    case MessageKind::Spawn:
+      return "Spawn";
+    case MessageKind::Destroy:
+      return "Destroy";
+    case MessageKind::State:
+      return "State";
+    case MessageKind::Command:
+      return "Command";
+    case MessageKind::Rpc:
+      return "Rpc";
+    case MessageKind::TargetRpc:
+      return "TargetRpc";
+    case MessageKind::ServerTransform:
+      return "ServerTransform";
+    case MessageKind::ClientTransform:
+      return "ClientTransform";
   }
   return "Unknown";
 }

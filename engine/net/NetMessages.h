@@ -22,20 +22,20 @@ inline constexpr std::size_t kMaxBehavioursPerObject = 64;
 
 // Every message starts with its kind (one byte); the rest is the kind's own form.
 enum class MessageKind : std::uint8_t {
-  Hello = 1,         // client -> server: protocol version, first message of a connection
-  Welcome,           // server -> client: admitted
-  Ready,             // client -> server: scenes loaded, send me the objects
-  NotReady,          // server -> client: stop, a scene change follows
-  AddPlayer,         // client -> server: make my player object
-  SceneChange,       // server -> client: load this scene
-  Spawn,             // server -> client: an object with its full state
-  Destroy,           // server -> client: an object is gone
-  State,             // server -> client: changed replicated members of one object
-  Command,           // client -> server: call a server command
-  Rpc,               // server -> client: call a client broadcast
-  TargetRpc,         // server -> one client: call a targeted client call
-  ServerTransform,   // server -> client: where an object is (unreliable)
-  ClientTransform,   // owning client -> server: where my object is (unreliable)
+  Hello = 1,        // client -> server: protocol version, first message of a connection
+  Welcome,          // server -> client: admitted
+  Ready,            // client -> server: scenes loaded, send me the objects
+  NotReady,         // server -> client: stop, a scene change follows
+  AddPlayer,        // client -> server: make my player object
+  SceneChange,      // server -> client: load this scene
+  Spawn,            // server -> client: an object with its full state
+  Destroy,          // server -> client: an object is gone
+  State,            // server -> client: changed replicated members of one object
+  Command,          // client -> server: call a server command
+  Rpc,              // server -> client: call a client broadcast
+  TargetRpc,        // server -> one client: call a targeted client call
+  ServerTransform,  // server -> client: where an object is (unreliable)
+  ClientTransform,  // owning client -> server: where my object is (unreliable)
 };
 inline constexpr std::uint8_t kLastMessageKind = static_cast<std::uint8_t>(MessageKind::ClientTransform);
 
@@ -110,7 +110,7 @@ struct SpawnMessage {
   std::uint32_t netId = 0;
   bool isOwner = false;
   bool isLocalPlayer = false;
-  std::string assetId;       // template objects
+  std::string assetId;        // template objects
   std::uint64_t sceneId = 0;  // objects placed in a scene
   Vector3 position;
   Quaternion rotation;
@@ -118,7 +118,8 @@ struct SpawnMessage {
   template <class S>
   bool Serialize(S& s) {
     if (!s.Packed(netId) || !s.Bool(isOwner) || !s.Bool(isLocalPlayer) || !s.String(assetId, kMaxAssetId) ||
-        !s.Packed(sceneId) || !SerializeValue(s, position) || !SerializeValue(s, rotation) || !SerializeValue(s, scale))
+        !s.Packed(sceneId) || !SerializeValue(s, position) || !SerializeValue(s, rotation) ||
+        !SerializeValue(s, scale))
       return false;
     if (netId == 0) return s.Fail("network id 0");
     if (assetId.empty() == (sceneId == 0)) return s.Fail("needs exactly one of asset id and scene id");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
@@ -58,13 +59,19 @@ template <class S>
 bool SerializeValue(S& s, Quaternion& value) {
   return s.Float(value.x) && s.Float(value.y) && s.Float(value.z) && s.Float(value.w);
 }
-// Enumerations travel as packed signed ints of their value.
+// Enumerations travel as packed signed ints of their value. A received value the
+// enumeration's underlying type cannot hold is refused rather than cast; give plain enums
+// (whose valid values are fewer) a NetRange on their replicated variables.
 template <class S, class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool SerializeValue(S& s, E& value) {
+  using Underlying = std::underlying_type_t<E>;
   std::int32_t raw = static_cast<std::int32_t>(value);
   if (!s.PackedSigned(raw)) return false;
-  if constexpr (S::IsReading) value = static_cast<E>(raw);
+  if constexpr (S::IsReading) {
+    if (!std::in_range<Underlying>(raw)) return s.Fail("enumeration value out of range");
+    value = static_cast<E>(static_cast<Underlying>(raw));
+  }
   return true;
 }
 

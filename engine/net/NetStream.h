@@ -42,7 +42,9 @@ class NetWriter {
   bool Fail(const char*) { return false; }
 
   // Appends raw bytes (a body written by another writer).
-  void Append(std::span<const std::uint8_t> bytes) { _bytes.insert(_bytes.end(), bytes.begin(), bytes.end()); }
+  void Append(std::span<const std::uint8_t> bytes) {
+    _bytes.insert(_bytes.end(), bytes.begin(), bytes.end());
+  }
   const std::vector<std::uint8_t>& Bytes() const { return _bytes; }
   std::vector<std::uint8_t> Take() { return std::move(_bytes); }
   std::size_t Size() const { return _bytes.size(); }

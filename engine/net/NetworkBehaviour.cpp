@@ -42,7 +42,9 @@ NetworkConnection* NetworkBehaviour::ConnectionToClient() const {
   return identity ? identity->ConnectionToClient() : nullptr;
 }
 
-NetworkSession* NetworkBehaviour::Session() const { return Registry() ? NetworkSession::Find(runtime()) : nullptr; }
+NetworkSession* NetworkBehaviour::Session() const {
+  return Registry() ? NetworkSession::Find(runtime()) : nullptr;
+}
 
 int NetworkBehaviour::Register(SyncMember* member) {
   if (_members.size() >= static_cast<std::size_t>(kMaxMembers)) {
@@ -71,7 +73,8 @@ bool NetworkBehaviour::ReadState(NetReader& reader, bool initial, PendingChanges
   std::uint64_t mask = 0;
   if (!reader.Packed(mask)) return false;
   std::size_t count = _members.size() < 64 ? _members.size() : 64;
-  if (count < 64 && (mask >> count) != 0) return reader.Fail("dirty mask has bits beyond the declared variables");
+  if (count < 64 && (mask >> count) != 0)
+    return reader.Fail("dirty mask has bits beyond the declared variables");
   for (std::size_t i = 0; i < count; ++i)
     if ((mask & (std::uint64_t{1} << i)) && !_members[i]->Read(reader, initial, changes)) return false;
   return true;
@@ -97,7 +100,9 @@ void SyncMember::SetDirty() {
 
 bool SyncMember::ServerOwned() const { return _owner->Registry() && _owner->IsServer(); }
 
-bool SyncMember::HostClientSees() const { return _owner->Registry() && _owner->IsServer() && _owner->IsClient(); }
+bool SyncMember::HostClientSees() const {
+  return _owner->Registry() && _owner->IsServer() && _owner->IsClient();
+}
 
 NetMethod::NetMethod(NetworkBehaviour* owner, NetMethodKind kind, std::string name)
     : _owner(owner), _kind(kind), _name(std::move(name)), _id(owner->Register(this)) {}

@@ -10,11 +10,13 @@
 
 namespace tamo::engine {
 
-NetworkClient::NetworkClient(Runtime& runtime, NetworkSession& session) : _runtime(runtime), _session(session) {}
+NetworkClient::NetworkClient(Runtime& runtime, NetworkSession& session)
+    : _runtime(runtime), _session(session) {}
 
 NetworkClient::~NetworkClient() { Disconnect(); }
 
-bool NetworkClient::Connect(std::unique_ptr<Transport> transport, const std::string& address, std::string& error) {
+bool NetworkClient::Connect(std::unique_ptr<Transport> transport, const std::string& address,
+                            std::string& error) {
   if (_active) {
     error = "the client is already running";
     return false;
@@ -35,9 +37,8 @@ bool NetworkClient::Connect(std::unique_ptr<Transport> transport, const std::str
   _connected = false;
   _ready = false;
   _sceneFollows = false;
-  _sceneListener = _runtime.Scenes().AddLoadedListener([this](const Scene& scene, LoadSceneMode) {
-    PrepareSceneObjects(scene.id);
-  });
+  _sceneListener = _runtime.Scenes().AddLoadedListener(
+      [this](const Scene& scene, LoadSceneMode) { PrepareSceneObjects(scene.id); });
   PrepareSceneObjects(_runtime.Scenes().KeptObjectsScene());
   for (const Scene& scene : _runtime.Scenes().LoadedScenes()) PrepareSceneObjects(scene.id);
   return true;
@@ -95,7 +96,8 @@ bool NetworkClient::Ready() {
   _ready = true;
   NetWriter message = EncodeMessage(ready);
   if (_local)
-    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(), Channel::ReliableOrdered);
+    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(),
+                                    Channel::ReliableOrdered);
   else
     SendToServer(message.Bytes(), Channel::ReliableOrdered);
   return true;
@@ -108,13 +110,15 @@ bool NetworkClient::AddPlayer() {
   }
   NetWriter message = EncodeMessage(AddPlayerMessage{});
   if (_local)
-    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(), Channel::ReliableOrdered);
+    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(),
+                                    Channel::ReliableOrdered);
   else
     SendToServer(message.Bytes(), Channel::ReliableOrdered);
   return true;
 }
 
-void NetworkClient::RegisterSpawnHandler(const std::string& assetId, SpawnHandler spawn, UnspawnHandler unspawn) {
+void NetworkClient::RegisterSpawnHandler(const std::string& assetId, SpawnHandler spawn,
+                                         UnspawnHandler unspawn) {
   _handlers[assetId] = {std::move(spawn), std::move(unspawn)};
 }
 
@@ -161,7 +165,8 @@ void NetworkClient::HandleEvent(TransportEvent& event) {
       break;
     }
     case TransportEvent::Type::Disconnected:
-      _runtime.Log().Write(LogType::Log, std::string("Client lost the server: ") + DisconnectReasonName(event.reason));
+      _runtime.Log().Write(LogType::Log,
+                           std::string("Client lost the server: ") + DisconnectReasonName(event.reason));
       Lost();
       break;
     case TransportEvent::Type::Data:
@@ -189,25 +194,29 @@ void NetworkClient::SendToServer(std::span<const std::uint8_t> bytes, Channel ch
   if (!_transport || !_connection) return;
   SendResult result = _transport->Send(_connection, channel, bytes);
   if (result != SendResult::Sent)
-    _runtime.Log().Write(LogType::Warning,
-                         "Could not send " + std::to_string(bytes.size()) + " bytes to the server: " + SendResultName(result));
+    _runtime.Log().Write(LogType::Warning, "Could not send " + std::to_string(bytes.size()) +
+                                               " bytes to the server: " + SendResultName(result));
 }
 
 void NetworkClient::StartObjectOnClient(NetworkIdentity& identity) {
   if (identity._clientStarted) return;
   identity._clientStarted = true;
   Ref<NetworkIdentity> alive(&identity);
-  for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStartClient(); });
+  for (NetworkBehaviour* behaviour : identity.Behaviours())
+    _runtime.Guard([&] { behaviour->OnStartClient(); });
   if (alive && identity.HasAuthority())
-    for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStartAuthority(); });
+    for (NetworkBehaviour* behaviour : identity.Behaviours())
+      _runtime.Guard([&] { behaviour->OnStartAuthority(); });
   if (alive && identity.IsLocalPlayer())
-    for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStartLocalPlayer(); });
+    for (NetworkBehaviour* behaviour : identity.Behaviours())
+      _runtime.Guard([&] { behaviour->OnStartLocalPlayer(); });
 }
 
 void NetworkClient::StopObjectOnClient(NetworkIdentity& identity) {
   if (!identity._clientStarted) return;
   identity._clientStarted = false;
-  for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStopClient(); });
+  for (NetworkBehaviour* behaviour : identity.Behaviours())
+    _runtime.Guard([&] { behaviour->OnStopClient(); });
   if (_local) {
     identity._isClient = false;
     identity._hasAuthority = false;

@@ -24,7 +24,8 @@ class NetworkSession;
 class Runtime;
 
 // Makes the object for a spawn of a template (an object pool, say); null refuses it.
-using SpawnHandler = std::function<SceneObject*(const std::string& assetId, Vector3 position, Quaternion rotation)>;
+using SpawnHandler =
+    std::function<SceneObject*(const std::string& assetId, Vector3 position, Quaternion rotation)>;
 // Takes an object back when the server removes it (instead of destroying it).
 using UnspawnHandler = std::function<void(SceneObject* object)>;
 

@@ -11,29 +11,42 @@
 namespace tamo::engine {
 
 void NetworkClient::Drop(MessageKind kind, const std::string& reason) {
-  _runtime.Log().Write(LogType::Warning, std::string("Dropped ") + MessageKindName(kind) + " message from the server: " + reason);
+  _runtime.Log().Write(LogType::Warning, std::string("Dropped ") + MessageKindName(kind) +
+                                             " message from the server: " + reason);
 }
 
 void NetworkClient::HandleMessage(std::span<const std::uint8_t> bytes) {
   std::optional<MessageKind> kind = PeekKind(bytes);
   if (!kind) {
-    _runtime.Log().Write(LogType::Warning, bytes.empty() ? std::string("Dropped an empty message from the server")
-                                                         : "Dropped a message of unknown kind " +
-                                                               std::to_string(bytes[0]) + " from the server");
+    _runtime.Log().Write(LogType::Warning, bytes.empty()
+                                               ? std::string("Dropped an empty message from the server")
+                                               : "Dropped a message of unknown kind " +
+                                                     std::to_string(bytes[0]) + " from the server");
     return;
   }
   NetReader reader(bytes.subspan(1), &_runtime);
-  if (!_connected && *kind != MessageKind::Welcome) return Drop(*kind, "the server has not welcomed this client");
+  if (!_connected && *kind != MessageKind::Welcome)
+    return Drop(*kind, "the server has not welcomed this client");
   switch (*kind) {
-    case MessageKind::Welcome: HandleWelcome(reader); break;
+    case MessageKind::Welcome:
+      HandleWelcome(reader);
+      break;
     case MessageKind::NotReady:
       if (!NotReadyMessage{}.Serialize(reader) || !reader.ExpectEnd()) return Drop(*kind, reader.Error());
       _ready = false;
       break;
-    case MessageKind::SceneChange: HandleSceneChange(reader); break;
-    case MessageKind::Spawn: HandleSpawn(reader); break;
-    case MessageKind::Destroy: HandleDestroy(reader); break;
-    case MessageKind::State: HandleState(reader); break;
+    case MessageKind::SceneChange:
+      HandleSceneChange(reader);
+      break;
+    case MessageKind::Spawn:
+      HandleSpawn(reader);
+      break;
+    case MessageKind::Destroy:
+      HandleDestroy(reader);
+      break;
+    case MessageKind::State:
+      HandleState(reader);
+      break;
     case MessageKind::Command: {
       CallMessage call;
       if (!call.Serialize(reader)) return Drop(*kind, reader.Error());
@@ -45,9 +58,15 @@ void NetworkClient::HandleMessage(std::span<const std::uint8_t> bytes) {
       break;
     }
     case MessageKind::Rpc:
-    case MessageKind::TargetRpc: HandleCall(reader, *kind); break;
-    case MessageKind::ServerTransform: HandleServerTransform(reader); break;
-    default: Drop(*kind, "servers do not send this"); break;
+    case MessageKind::TargetRpc:
+      HandleCall(reader, *kind);
+      break;
+    case MessageKind::ServerTransform:
+      HandleServerTransform(reader);
+      break;
+    default:
+      Drop(*kind, "servers do not send this");
+      break;
   }
 }
 
@@ -70,8 +89,8 @@ void NetworkClient::HandleSceneChange(NetReader& reader) {
   _sceneFollows = false;
   if (onSceneChange) _runtime.Guard([&] { onSceneChange(change.sceneName, change.additive); });
   if (!change.additive) _sceneObjects.clear();  // they go with the scenes being replaced
-  _loads.push_back(_runtime.Scenes().LoadSceneAsync(change.sceneName,
-                                                    change.additive ? LoadSceneMode::Additive : LoadSceneMode::Single));
+  _loads.push_back(_runtime.Scenes().LoadSceneAsync(
+      change.sceneName, change.additive ? LoadSceneMode::Additive : LoadSceneMode::Single));
   _lastLoaded = change.sceneName;
 }
 
@@ -167,7 +186,8 @@ void NetworkClient::HandleCall(NetReader& reader, MessageKind kind) {
   NetworkIdentity* identity = FindSpawned(call.netId);
   if (!identity) return Drop(kind, "unknown network id " + std::to_string(call.netId));
   NetworkBehaviour* behaviour = identity->BehaviourAt(call.component);
-  if (!behaviour) return Drop(kind, identity->Describe() + " has no networked behaviour " + std::to_string(call.component));
+  if (!behaviour)
+    return Drop(kind, identity->Describe() + " has no networked behaviour " + std::to_string(call.component));
   NetMethod* method = behaviour->FindMethod(call.method);
   NetMethodKind wanted = kind == MessageKind::Rpc ? NetMethodKind::Rpc : NetMethodKind::TargetRpc;
   if (!method || method->Kind() != wanted)
@@ -177,11 +197,13 @@ void NetworkClient::HandleCall(NetReader& reader, MessageKind kind) {
 
 void NetworkClient::HandleServerTransform(NetReader& reader) {
   TransformMessage move;
-  if (!move.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::ServerTransform, reader.Error());
+  if (!move.Serialize(reader) || !reader.ExpectEnd())
+    return Drop(MessageKind::ServerTransform, reader.Error());
   NetworkIdentity* identity = FindSpawned(move.netId);
   if (!identity) return;  // unreliable: a snapshot may outlive its object
   auto* mover = dynamic_cast<NetworkTransform*>(identity->BehaviourAt(move.component));
-  if (!mover) return Drop(MessageKind::ServerTransform, identity->Describe() + " has no NetworkTransform there");
+  if (!mover)
+    return Drop(MessageKind::ServerTransform, identity->Describe() + " has no NetworkTransform there");
   mover->OnServerSnapshot(move);
 }
 

@@ -5,6 +5,19 @@
 
 namespace tamo::engine {
 
+std::string MethodSignature(std::string_view returnType, std::string_view className, std::string_view method,
+                            std::initializer_list<std::string_view> parameterTypes) {
+  std::string text;
+  text.append(returnType).append(" ").append(className).append("::").append(method).append("(");
+  bool first = true;
+  for (std::string_view type : parameterTypes) {
+    if (!first) text += ", ";
+    text.append(type);
+    first = false;
+  }
+  return text + ")";
+}
+
 std::string ServerOnlyText(std::string_view signature) {
   return "[Server] function '" + std::string(signature) + "' called on client";
 }
@@ -13,15 +26,21 @@ std::string ClientOnlyText(std::string_view signature) {
   return "[Client] function '" + std::string(signature) + "' called on server";
 }
 
-std::string CommandOnClientText(std::string_view name) { return "Command " + std::string(name) + " called on client."; }
+std::string CommandOnClientText(std::string_view name) {
+  return "Command " + std::string(name) + " called on client.";
+}
 
-std::string RpcOnServerText(std::string_view name) { return "RPC " + std::string(name) + " called on server."; }
+std::string RpcOnServerText(std::string_view name) {
+  return "RPC " + std::string(name) + " called on server.";
+}
 
 std::string TargetRpcOnServerText(std::string_view name) {
   return "TargetRPC " + std::string(name) + " called on server.";
 }
 
-void LogCommandOnClient(LogSink& log, std::string_view name) { log.Write(LogType::Error, CommandOnClientText(name)); }
+void LogCommandOnClient(LogSink& log, std::string_view name) {
+  log.Write(LogType::Error, CommandOnClientText(name));
+}
 
 void LogRpcOnServer(LogSink& log, std::string_view name) { log.Write(LogType::Error, RpcOnServerText(name)); }
 

@@ -8,7 +8,9 @@
 
 namespace tamo::engine {
 
-NetworkSession* NetworkIdentity::Session() const { return Registry() ? NetworkSession::Find(runtime()) : nullptr; }
+NetworkSession* NetworkIdentity::Session() const {
+  return Registry() ? NetworkSession::Find(runtime()) : nullptr;
+}
 
 NetworkConnection* NetworkIdentity::ConnectionToClient() const {
   NetworkSession* session = Session();
@@ -49,8 +51,8 @@ SceneObject* FindNetObject(Runtime* runtime, std::uint32_t netId) {
   if (!runtime) return nullptr;
   NetworkSession* session = NetworkSession::Find(*runtime);
   if (!session) return nullptr;
-  NetworkIdentity* identity = session->IsServerActive() ? session->Server().FindSpawned(netId)
-                                                        : session->Client().FindSpawned(netId);
+  NetworkIdentity* identity =
+      session->IsServerActive() ? session->Server().FindSpawned(netId) : session->Client().FindSpawned(netId);
   return identity ? &identity->Owner() : nullptr;
 }
 

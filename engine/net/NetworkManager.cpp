@@ -55,8 +55,9 @@ bool NetworkManager::StartHost() {
 }
 
 bool NetworkManager::StartClient() {
-  std::string address = networkAddress.find(':') == std::string::npos ? networkAddress + ":" + std::to_string(port)
-                                                                      : networkAddress;
+  std::string address = networkAddress.find(':') == std::string::npos
+                            ? networkAddress + ":" + std::to_string(port)
+                            : networkAddress;
   return StartClient(address);
 }
 

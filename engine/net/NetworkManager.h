@@ -33,8 +33,8 @@ class NetworkManager : public Behaviour {
   std::uint16_t port = 7777;
   std::string listenHost = "*";  // where a server listens
   int maxConnections = 16;
-  std::string onlineScene;   // loaded when the server starts
-  std::string offlineScene;  // loaded when networking stops
+  std::string onlineScene;     // loaded when the server starts
+  std::string offlineScene;    // loaded when networking stops
   std::string playerTemplate;  // address of the player object's template
   std::vector<std::string> spawnableTemplates;
   PlayerSpawnMethod playerSpawnMethod = PlayerSpawnMethod::RoundRobin;

@@ -37,12 +37,15 @@ void NetworkManager::ClientChangeScene(const std::string& sceneName, bool additi
   Server().SendSceneChange(sceneName, additive);
 }
 
-void NetworkManager::ClientChangeScene(NetworkConnection& connection, const std::string& sceneName, bool additive) {
+void NetworkManager::ClientChangeScene(NetworkConnection& connection, const std::string& sceneName,
+                                       bool additive) {
   Server().SendSceneChange(connection, sceneName, additive);
 }
 
 void NetworkManager::SetAllClientsNotReady() { Server().SetAllClientsNotReady(); }
-void NetworkManager::SetClientNotReady(NetworkConnection& connection) { Server().SetClientNotReady(connection); }
+void NetworkManager::SetClientNotReady(NetworkConnection& connection) {
+  Server().SetClientNotReady(connection);
+}
 bool NetworkManager::IsClientReady() const { return Client().IsReady(); }
 void NetworkManager::PauseMessageProcessing() { Server().PauseMessageProcessing(); }
 void NetworkManager::ResumeMessageProcessing() { Server().ResumeMessageProcessing(); }
@@ -100,7 +103,8 @@ void NetworkManager::OnServerReady(NetworkConnection& connection) { Server().Set
 
 void NetworkManager::OnServerAddPlayer(NetworkConnection& connection) {
   if (playerTemplate.empty()) {
-    runtime().Log().Write(LogType::Error, "No player template set: cannot add a player for " + connection.Describe());
+    runtime().Log().Write(LogType::Error,
+                          "No player template set: cannot add a player for " + connection.Describe());
     return;
   }
   Transform* start = GetStartPosition();
@@ -125,7 +129,8 @@ void NetworkManager::ReadyAndAddPlayer() {
 void NetworkManager::OnClientConnect() {
   NetworkClient& client = Client();
   // A scene load comes first: the client readies when it is done.
-  bool waiting = client.IsLocal() ? loadingSceneAsync != nullptr : client.AwaitingScene() || client.IsLoadingScene();
+  bool waiting =
+      client.IsLocal() ? loadingSceneAsync != nullptr : client.AwaitingScene() || client.IsLoadingScene();
   if (!waiting) ReadyAndAddPlayer();
 }
 

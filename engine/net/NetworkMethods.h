@@ -34,14 +34,16 @@ template <class... Args>
 class MethodBody : public NetMethod {
  public:
   template <class C, class F>
-  MethodBody(C* owner, NetMethodKind kind, std::string name, F body) : NetMethod(owner, kind, std::move(name)) {
+  MethodBody(C* owner, NetMethodKind kind, std::string name, F body)
+      : NetMethod(owner, kind, std::move(name)) {
     static_assert(std::is_invocable_v<F, C*, Args...>, "the body must take the method's argument types");
     _body = [owner, body](Args... args) { std::invoke(body, owner, std::move(args)...); };
   }
 
   bool Invoke(NetReader& reader) override {
     std::tuple<Args...> values;
-    if (!ReadArguments(reader, values, std::index_sequence_for<Args...>{}) || !reader.ExpectEnd()) return false;
+    if (!ReadArguments(reader, values, std::index_sequence_for<Args...>{}) || !reader.ExpectEnd())
+      return false;
     Behaviour().runtime().Guard([&] { std::apply(_body, std::move(values)); });
     return true;
   }
@@ -102,6 +104,17 @@ class ClientRpc final : public detail::MethodBody<Args...> {
     NetWriter written = detail::WriteArguments(behaviour.runtime(), args...);
     behaviour.Session()->Server().SendRpc(behaviour, *this, written, [&] { this->_body(args...); });
   }
+  // The same broadcast, but only to remote clients: for server code that has already done on
+  // the shared object what the body would do on the host's own client.
+  void SendToRemoteClients(Args... args) {
+    NetworkBehaviour& behaviour = this->Behaviour();
+    if (!behaviour.IsServer()) {
+      behaviour.runtime().Log().Write(LogType::Warning, ServerOnlyText(this->Signature()));
+      return;
+    }
+    NetWriter written = detail::WriteArguments(behaviour.runtime(), std::move(args)...);
+    behaviour.Session()->Server().SendRpc(behaviour, *this, written, [] {});
+  }
 };
 
 // A targeted client call: called on the server, it runs on one client only (by default
@@ -117,7 +130,8 @@ class TargetRpc final : public detail::MethodBody<Args...> {
     NetworkBehaviour& behaviour = this->Behaviour();
     NetworkConnection* owner = behaviour.IsServer() ? behaviour.ConnectionToClient() : nullptr;
     if (behaviour.IsServer() && !owner) {
-      behaviour.runtime().Log().Write(LogType::Warning, this->Name() + " has no owner to go to: " + behaviour.Describe());
+      behaviour.runtime().Log().Write(LogType::Warning,
+                                      this->Name() + " has no owner to go to: " + behaviour.Describe());
       return;
     }
     Send(owner, std::move(args)...);
@@ -132,7 +146,8 @@ class TargetRpc final : public detail::MethodBody<Args...> {
       return;
     }
     NetWriter written = detail::WriteArguments(behaviour.runtime(), args...);
-    behaviour.Session()->Server().SendTargetRpc(*connection, behaviour, *this, written, [&] { this->_body(args...); });
+    behaviour.Session()->Server().SendTargetRpc(*connection, behaviour, *this, written,
+                                                [&] { this->_body(args...); });
   }
 };
 

@@ -9,11 +9,13 @@
 
 namespace tamo::engine {
 
-NetworkServer::NetworkServer(Runtime& runtime, NetworkSession& session) : _runtime(runtime), _session(session) {}
+NetworkServer::NetworkServer(Runtime& runtime, NetworkSession& session)
+    : _runtime(runtime), _session(session) {}
 
 NetworkServer::~NetworkServer() { Shutdown(); }
 
-bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::string& address, std::string& error) {
+bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::string& address,
+                           std::string& error) {
   if (_active) {
     error = "the server is already running";
     return false;
@@ -31,9 +33,8 @@ bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::stri
   _transport = std::move(transport);
   _active = true;
   _paused = false;
-  _sceneListener = _runtime.Scenes().AddLoadedListener([this](const Scene& scene, LoadSceneMode) {
-    OnSceneLoaded(scene.id);
-  });
+  _sceneListener = _runtime.Scenes().AddLoadedListener(
+      [this](const Scene& scene, LoadSceneMode) { OnSceneLoaded(scene.id); });
   OnSceneLoaded(_runtime.Scenes().KeptObjectsScene());
   for (const Scene& scene : _runtime.Scenes().LoadedScenes()) OnSceneLoaded(scene.id);
   return true;
@@ -60,6 +61,7 @@ void NetworkServer::Shutdown() {
   }
   _connections.clear();
   _held.clear();
+  _heldCount.clear();
   _runtime.Scenes().RemoveListener(_sceneListener);
   _sceneListener = 0;
   _active = false;
@@ -71,6 +73,13 @@ std::vector<NetworkConnection*> NetworkServer::Connections() const {
   for (auto& [id, connection] : _connections)
     if (connection->IsAuthenticated()) admitted.push_back(connection.get());
   return admitted;
+}
+
+std::vector<ConnectionId> NetworkServer::ConnectionIds() const {
+  std::vector<ConnectionId> ids;
+  for (auto& [id, connection] : _connections)
+    if (connection->IsAuthenticated()) ids.push_back(id);
+  return ids;
 }
 
 NetworkConnection* NetworkServer::FindConnection(ConnectionId id) const {
@@ -142,7 +151,8 @@ void NetworkServer::SendSceneChange(const std::string& sceneName, bool additive)
   for (NetworkConnection* connection : Connections()) SendSceneChange(*connection, sceneName, additive);
 }
 
-void NetworkServer::SendSceneChange(NetworkConnection& connection, const std::string& sceneName, bool additive) {
+void NetworkServer::SendSceneChange(NetworkConnection& connection, const std::string& sceneName,
+                                    bool additive) {
   if (connection.IsLocal()) return;  // the host's client shares the server's scenes
   SceneChangeMessage change;
   change.sceneName = sceneName;
@@ -153,16 +163,29 @@ void NetworkServer::SendSceneChange(NetworkConnection& connection, const std::st
 
 void NetworkServer::ResumeMessageProcessing() { _paused = false; }
 
-void NetworkServer::SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes, Channel channel) {
+void NetworkServer::SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes,
+                           Channel channel) {
   if (connection.IsLocal() || !_transport) return;
   SendResult result = _transport->Send(connection.Id(), channel, bytes);
-  if (result != SendResult::Sent && result != SendResult::UnknownConnection)
+  if (result == SendResult::Sent || result == SendResult::UnknownConnection) return;
+  if (channel == Channel::Unreliable) {
     _runtime.Log().Write(LogType::Warning, "Could not send " + std::to_string(bytes.size()) + " bytes to " +
                                                connection.Describe() + ": " + SendResultName(result));
+    return;
+  }
+  // Every reliable message builds on the ones before it (spawns, then changes): a client that
+  // missed one would go on with state that no longer matches the server's.
+  std::optional<MessageKind> kind = PeekKind(bytes);
+  _runtime.Log().Write(LogType::Error, std::string("Could not send ") +
+                                           (kind ? MessageKindName(*kind) : "a") + " message of " +
+                                           std::to_string(bytes.size()) + " bytes to " +
+                                           connection.Describe() + ": " + SendResultName(result) +
+                                           "; the connection is closed");
+  Disconnect(connection);
 }
 
-void NetworkServer::SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes, Channel channel,
-                                    ConnectionId except) {
+void NetworkServer::SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes,
+                                    Channel channel, ConnectionId except) {
   for (ConnectionId id : identity._observers) {
     if (id == except) continue;
     if (NetworkConnection* connection = FindConnection(id)) SendTo(*connection, bytes, channel);
@@ -171,31 +194,63 @@ void NetworkServer::SendToObservers(NetworkIdentity& identity, std::span<const s
 
 void NetworkServer::Receive() {
   if (!_transport) return;
-  // Messages held while a scene loaded go first, in the order they came.
-  while (!_paused && !_held.empty()) {
+  // Messages held while a scene loaded go first, in the order they came. Handling one may
+  // pause again or shut the server down.
+  while (_transport && !_paused && !_held.empty()) {
     TransportEvent event = std::move(_held.front());
     _held.pop_front();
+    if (auto count = _heldCount.find(event.connection); count != _heldCount.end() && --count->second == 0)
+      _heldCount.erase(count);
     HandleEvent(event);
   }
+  if (!_transport) return;
   _transport->Service(_runtime.Clock().UnscaledTime());
   TransportEvent event;
   while (_transport && _transport->Poll(event)) {
-    if (event.type == TransportEvent::Type::Data && (_paused || !_held.empty())) {
-      _held.push_back(std::move(event));
+    if (event.type == TransportEvent::Type::Data && (_paused || !_held.empty()) &&
+        !HandleWhilePaused(event)) {
+      Hold(std::move(event));
       continue;
     }
     HandleEvent(event);
   }
 }
 
+bool NetworkServer::HandleWhilePaused(const TransportEvent& event) const {
+  // A connection that has not said hello can only send the hello, which needs no scene, and
+  // it must not wait out its handshake time behind a long load.
+  NetworkConnection* connection = FindConnection(event.connection);
+  return !connection || !connection->IsAuthenticated();
+}
+
+void NetworkServer::Hold(TransportEvent event) {
+  std::size_t& count = _heldCount[event.connection];
+  if (count >= kMaxHeldPerConnection) {
+    if (count == kMaxHeldPerConnection) {
+      ++count;  // said once; the Disconnected event clears the count
+      NetworkConnection* connection = FindConnection(event.connection);
+      _runtime.Log().Write(LogType::Warning,
+                           "Dropped " + (connection ? connection->Describe() : std::string("a connection")) +
+                               ": more than " + std::to_string(kMaxHeldPerConnection) +
+                               " messages while the server loads a scene");
+      if (connection) Disconnect(*connection);
+    }
+    return;
+  }
+  ++count;
+  _held.push_back(std::move(event));
+}
+
 void NetworkServer::HandleEvent(TransportEvent& event) {
   switch (event.type) {
     case TransportEvent::Type::Connected:
-      _connections[event.connection] =
-          std::make_unique<NetworkConnection>(event.connection, false, _transport->RemoteAddress(event.connection));
+      _connections[event.connection] = std::make_unique<NetworkConnection>(
+          event.connection, false, _transport->RemoteAddress(event.connection));
       break;
     case TransportEvent::Type::Disconnected:
       RemoveConnection(event.connection);
+      std::erase_if(_held, [&](const TransportEvent& held) { return held.connection == event.connection; });
+      _heldCount.erase(event.connection);
       break;
     case TransportEvent::Type::Data:
       HandleMessage(event.connection, event.bytes, event.channel);

@@ -51,6 +51,8 @@ class NetworkServer {
   // Admitted connections, the host's own client included, in id order.
   std::vector<NetworkConnection*> Connections() const;
   NetworkConnection* FindConnection(ConnectionId id) const;
+  // The ids of the admitted connections: for loops that run code which may add or drop some.
+  std::vector<ConnectionId> ConnectionIds() const;
   NetworkConnection* LocalConnection() const { return FindConnection(kLocalConnection); }
   void Disconnect(NetworkConnection& connection);
 
@@ -88,14 +90,15 @@ class NetworkServer {
   void DestroyPlayerForConnection(NetworkConnection& connection);
   NetworkIdentity* FindSpawned(std::uint32_t netId) const;
   std::vector<NetworkIdentity*> SpawnedObjects() const;
+  std::vector<std::uint32_t> SpawnedIds() const;
 
   // --- calls from behaviours -------------------------------------------------------
   // A broadcast to every observer (run in place for the host's own client) or a targeted
   // call to one connection.
   void SendRpc(NetworkBehaviour& behaviour, NetMethod& method, const NetWriter& args,
                const std::function<void()>& runLocal);
-  void SendTargetRpc(NetworkConnection& target, NetworkBehaviour& behaviour, NetMethod& method, const NetWriter& args,
-                     const std::function<void()>& runLocal);
+  void SendTargetRpc(NetworkConnection& target, NetworkBehaviour& behaviour, NetMethod& method,
+                     const NetWriter& args, const std::function<void()>& runLocal);
   void SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes, Channel channel);
   void SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes, Channel channel,
                        ConnectionId except = {});
@@ -124,6 +127,8 @@ class NetworkServer {
 
  private:
   void HandleEvent(TransportEvent& event);
+  bool HandleWhilePaused(const TransportEvent& event) const;
+  void Hold(TransportEvent event);
   void HandleHello(NetworkConnection& connection, NetReader& reader);
   void HandleReady(NetworkConnection& connection, NetReader& reader);
   void HandleAddPlayer(NetworkConnection& connection, NetReader& reader);
@@ -147,7 +152,11 @@ class NetworkServer {
   std::unique_ptr<Transport> _transport;
   bool _active = false;
   bool _paused = false;
+  // Incoming messages a connection may have waiting while a scene loads; a client that sends
+  // more is not playing by the rules and is dropped rather than held without bound.
+  static constexpr std::size_t kMaxHeldPerConnection = 4096;
   std::deque<TransportEvent> _held;  // data that came in while paused
+  std::map<ConnectionId, std::size_t> _heldCount;
   std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too
   std::map<std::uint32_t, Ref<NetworkIdentity>> _spawned;
   std::uint32_t _nextNetId = 1;

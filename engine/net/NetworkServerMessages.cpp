@@ -10,8 +10,8 @@
 namespace tamo::engine {
 
 void NetworkServer::Drop(MessageKind kind, const NetworkConnection& connection, const std::string& reason) {
-  _runtime.Log().Write(LogType::Warning,
-                       std::string("Dropped ") + MessageKindName(kind) + " message from " + connection.Describe() + ": " + reason);
+  _runtime.Log().Write(LogType::Warning, std::string("Dropped ") + MessageKindName(kind) + " message from " +
+                                             connection.Describe() + ": " + reason);
 }
 
 void NetworkServer::HandleMessage(ConnectionId from, std::span<const std::uint8_t> bytes, Channel) {
@@ -19,10 +19,10 @@ void NetworkServer::HandleMessage(ConnectionId from, std::span<const std::uint8_
   if (!connection) return;
   std::optional<MessageKind> kind = PeekKind(bytes);
   if (!kind) {
-    _runtime.Log().Write(LogType::Warning, bytes.empty() ? "Dropped an empty message from " + connection->Describe()
-                                                         : "Dropped a message of unknown kind " +
-                                                               std::to_string(bytes[0]) + " from " +
-                                                               connection->Describe());
+    _runtime.Log().Write(LogType::Warning,
+                         bytes.empty() ? "Dropped an empty message from " + connection->Describe()
+                                       : "Dropped a message of unknown kind " + std::to_string(bytes[0]) +
+                                             " from " + connection->Describe());
     return;
   }
   NetReader reader(bytes.subspan(1), &_runtime);
@@ -31,25 +31,41 @@ void NetworkServer::HandleMessage(ConnectionId from, std::span<const std::uint8_
     return;
   }
   switch (*kind) {
-    case MessageKind::Hello: HandleHello(*connection, reader); break;
-    case MessageKind::Ready: HandleReady(*connection, reader); break;
-    case MessageKind::AddPlayer: HandleAddPlayer(*connection, reader); break;
-    case MessageKind::Command: HandleCommand(*connection, reader); break;
+    case MessageKind::Hello:
+      HandleHello(*connection, reader);
+      break;
+    case MessageKind::Ready:
+      HandleReady(*connection, reader);
+      break;
+    case MessageKind::AddPlayer:
+      HandleAddPlayer(*connection, reader);
+      break;
+    case MessageKind::Command:
+      HandleCommand(*connection, reader);
+      break;
     case MessageKind::Rpc:
-    case MessageKind::TargetRpc: HandleClientCall(*connection, reader, *kind); break;
-    case MessageKind::ClientTransform: HandleClientTransform(*connection, reader); break;
-    default: Drop(*kind, *connection, "clients do not send this"); break;
+    case MessageKind::TargetRpc:
+      HandleClientCall(*connection, reader, *kind);
+      break;
+    case MessageKind::ClientTransform:
+      HandleClientTransform(*connection, reader);
+      break;
+    default:
+      Drop(*kind, *connection, "clients do not send this");
+      break;
   }
 }
 
 void NetworkServer::HandleHello(NetworkConnection& connection, NetReader& reader) {
   HelloMessage hello;
-  if (!hello.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::Hello, connection, reader.Error());
-  if (connection.IsAuthenticated()) return Drop(MessageKind::Hello, connection, "the connection already said hello");
+  if (!hello.Serialize(reader) || !reader.ExpectEnd())
+    return Drop(MessageKind::Hello, connection, reader.Error());
+  if (connection.IsAuthenticated())
+    return Drop(MessageKind::Hello, connection, "the connection already said hello");
   if (hello.protocolVersion != kNetProtocolVersion) {
     _runtime.Log().Write(LogType::Warning, "Refused " + connection.Describe() + ": protocol version " +
-                                               std::to_string(hello.protocolVersion) + ", this server speaks " +
-                                               std::to_string(kNetProtocolVersion));
+                                               std::to_string(hello.protocolVersion) +
+                                               ", this server speaks " + std::to_string(kNetProtocolVersion));
     Disconnect(connection);
     return;
   }
@@ -65,7 +81,8 @@ void NetworkServer::HandleHello(NetworkConnection& connection, NetReader& reader
 
 void NetworkServer::HandleReady(NetworkConnection& connection, NetReader& reader) {
   ReadyMessage ready;
-  if (!ready.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::Ready, connection, reader.Error());
+  if (!ready.Serialize(reader) || !reader.ExpectEnd())
+    return Drop(MessageKind::Ready, connection, reader.Error());
   connection._loadedScenes = std::set<std::string>(ready.loadedScenes.begin(), ready.loadedScenes.end());
   if (onReady)
     _runtime.Guard([&] { onReady(connection); });
@@ -75,9 +92,11 @@ void NetworkServer::HandleReady(NetworkConnection& connection, NetReader& reader
 
 void NetworkServer::HandleAddPlayer(NetworkConnection& connection, NetReader& reader) {
   AddPlayerMessage add;
-  if (!add.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::AddPlayer, connection, reader.Error());
+  if (!add.Serialize(reader) || !reader.ExpectEnd())
+    return Drop(MessageKind::AddPlayer, connection, reader.Error());
   if (!connection.isReady) return Drop(MessageKind::AddPlayer, connection, "the connection is not ready");
-  if (connection.PlayerIdentity()) return Drop(MessageKind::AddPlayer, connection, "the connection has a player");
+  if (connection.PlayerIdentity())
+    return Drop(MessageKind::AddPlayer, connection, "the connection has a player");
   if (onAddPlayer) _runtime.Guard([&] { onAddPlayer(connection); });
 }
 
@@ -103,7 +122,8 @@ CallTarget FindTarget(NetworkIdentity* identity, const CallMessage& call) {
     return target;
   }
   target.method = target.behaviour->FindMethod(call.method);
-  if (!target.method) target.problem = target.behaviour->Describe() + " has no method " + std::to_string(call.method);
+  if (!target.method)
+    target.problem = target.behaviour->Describe() + " has no method " + std::to_string(call.method);
   return target;
 }
 }  // namespace
@@ -116,9 +136,9 @@ void NetworkServer::HandleCommand(NetworkConnection& connection, NetReader& read
   if (target.method->Kind() != NetMethodKind::Command)
     return Drop(MessageKind::Command, connection, target.method->Name() + " is not a command");
   if (target.identity->OwnerId() != connection.Id()) {
-    _runtime.Log().Write(LogType::Warning, "Refused command " + target.method->Name() + " on " +
-                                               target.identity->Describe() + " from " + connection.Describe() +
-                                               ": the connection does not own the object");
+    _runtime.Log().Write(LogType::Warning,
+                         "Refused command " + target.method->Name() + " on " + target.identity->Describe() +
+                             " from " + connection.Describe() + ": the connection does not own the object");
     return;
   }
   if (!target.method->Invoke(reader))
@@ -142,13 +162,16 @@ void NetworkServer::HandleClientTransform(NetworkConnection& connection, NetRead
   if (!move.Serialize(reader) || !reader.ExpectEnd())
     return Drop(MessageKind::ClientTransform, connection, reader.Error());
   NetworkIdentity* identity = FindSpawned(move.netId);
-  if (!identity) return Drop(MessageKind::ClientTransform, connection, "unknown network id " + std::to_string(move.netId));
+  if (!identity)
+    return Drop(MessageKind::ClientTransform, connection, "unknown network id " + std::to_string(move.netId));
   auto* mover = dynamic_cast<NetworkTransform*>(identity->BehaviourAt(move.component));
   if (!mover)
-    return Drop(MessageKind::ClientTransform, connection, identity->Describe() + " has no NetworkTransform there");
+    return Drop(MessageKind::ClientTransform, connection,
+                identity->Describe() + " has no NetworkTransform there");
   if (identity->OwnerId() != connection.Id() || !mover->clientAuthority) {
     _runtime.Log().Write(LogType::Warning, "Refused movement of " + identity->Describe() + " from " +
-                                               connection.Describe() + ": the connection may not move the object");
+                                               connection.Describe() +
+                                               ": the connection may not move the object");
     return;
   }
   mover->OnClientSnapshot(move);

@@ -19,22 +19,26 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
   }
   auto* identity = object->GetComponent<NetworkIdentity>();
   if (!identity) {
-    _runtime.Log().Write(LogType::Error, "Spawn of '" + object->Name() + "': the object has no NetworkIdentity");
+    _runtime.Log().Write(LogType::Error,
+                         "Spawn of '" + object->Name() + "': the object has no NetworkIdentity");
     return false;
   }
   if (identity->NetId() != 0) return true;
   if (identity->AssetId().empty() && !identity->IsSceneObject()) {
-    _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": it has neither an asset id nor a scene id");
+    _runtime.Log().Write(LogType::Error,
+                         "Spawn of " + identity->Describe() + ": it has neither an asset id nor a scene id");
     return false;
   }
   const auto& behaviours = identity->Behaviours();
   if (behaviours.size() > kMaxBehavioursPerObject) {
-    _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": more than 64 networked behaviours");
+    _runtime.Log().Write(LogType::Error,
+                         "Spawn of " + identity->Describe() + ": more than 64 networked behaviours");
     return false;
   }
   for (NetworkBehaviour* behaviour : behaviours) {
     if (behaviour->Members().size() > NetworkBehaviour::kMaxMembers || behaviour->Methods().size() > 0xffff) {
-      _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": " + behaviour->ClassName() +
+      _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": " +
+                                               behaviour->ClassName() +
                                                " declares more than 64 replicated members");
       return false;
     }
@@ -48,9 +52,14 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
   Ref<NetworkIdentity> alive(identity);
   for (NetworkBehaviour* behaviour : behaviours) _runtime.Guard([&] { behaviour->OnStartServer(); });
   if (!alive) return false;
-  for (NetworkConnection* connection : Connections())
-    if (CanObserve(*identity, *connection)) AddObserver(*identity, *connection);
-  return true;
+  // Showing the object to the host's own client runs its client start-up, which may change
+  // the connections or unspawn the object again: look both up afresh each time.
+  for (ConnectionId id : ConnectionIds()) {
+    NetworkConnection* connection = FindConnection(id);
+    if (!alive || identity->NetId() == 0) return false;
+    if (connection && CanObserve(*identity, *connection)) AddObserver(*identity, *connection);
+  }
+  return alive && identity->NetId() != 0;
 }
 
 bool NetworkServer::AddPlayerForConnection(NetworkConnection& connection, SceneObject* player) {
@@ -96,7 +105,8 @@ SceneObject* NetworkServer::InstantiateTemplate(const std::string& address, std:
                                                 std::optional<Quaternion> rotation) {
   const ContentTemplate* source = _runtime.Content().LoadTemplate(address);
   if (!source) {
-    _runtime.Log().Write(LogType::Error, "Cannot instantiate '" + address + "': " + _runtime.Content().LastError());
+    _runtime.Log().Write(LogType::Error,
+                         "Cannot instantiate '" + address + "': " + _runtime.Content().LastError());
     return nullptr;
   }
   SceneObject* object = _runtime.Content().Instantiate(*source, nullptr, position, rotation);
@@ -110,6 +120,13 @@ SceneObject* NetworkServer::InstantiateTemplate(const std::string& address, std:
 NetworkIdentity* NetworkServer::FindSpawned(std::uint32_t netId) const {
   auto it = _spawned.find(netId);
   return it == _spawned.end() ? nullptr : it->second.Get();
+}
+
+std::vector<std::uint32_t> NetworkServer::SpawnedIds() const {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(_spawned.size());
+  for (auto& [netId, ref] : _spawned) ids.push_back(netId);
+  return ids;
 }
 
 std::vector<NetworkIdentity*> NetworkServer::SpawnedObjects() const {
@@ -141,7 +158,8 @@ void NetworkServer::AddObserver(NetworkIdentity& identity, NetworkConnection& co
     SendSpawn(identity, connection);
 }
 
-void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool tellClient) {
+void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection,
+                                   bool tellClient) {
   identity._observers.erase(connection.Id());
   if (!tellClient || !connection._known.erase(identity.NetId())) return;
   if (connection.IsLocal()) return;
@@ -152,7 +170,12 @@ void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection&
 }
 
 void NetworkServer::RefreshObservers(NetworkConnection& connection) {
-  for (NetworkIdentity* identity : SpawnedObjects()) {
+  ConnectionId id = connection.Id();
+  for (std::uint32_t netId : SpawnedIds()) {
+    // The host's own client runs start-up code as it is shown objects; it may take objects
+    // off the network or drop the connection meanwhile.
+    NetworkIdentity* identity = FindSpawned(netId);
+    if (!identity || FindConnection(id) != &connection) continue;
     bool can = CanObserve(*identity, connection);
     bool does = identity->_observers.contains(connection.Id());
     if (can && !does) AddObserver(*identity, connection);
@@ -176,8 +199,9 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
   spawn.rotation = transform.Rotation();
   spawn.scale = transform.LocalScale();
   NetWriter message = EncodeMessage(spawn, &_runtime);
-  std::uint64_t all = identity.Behaviours().size() >= 64 ? ~std::uint64_t{0}
-                                                         : (std::uint64_t{1} << identity.Behaviours().size()) - 1;
+  std::uint64_t all = identity.Behaviours().size() >= 64
+                          ? ~std::uint64_t{0}
+                          : (std::uint64_t{1} << identity.Behaviours().size()) - 1;
   WriteObjectState(identity, message, true, all);
   SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
 }
@@ -236,7 +260,8 @@ void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
   }
   _spawned.erase(netId);
   if (identity._isClient) _session.Client().StopObjectOnClient(identity);
-  for (NetworkBehaviour* behaviour : identity.Behaviours()) _runtime.Guard([&] { behaviour->OnStopServer(); });
+  for (NetworkBehaviour* behaviour : identity.Behaviours())
+    _runtime.Guard([&] { behaviour->OnStopServer(); });
   identity._netId = 0;
   identity._isServer = false;
   identity._isClient = false;

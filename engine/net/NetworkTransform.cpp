@@ -1,5 +1,6 @@
 #include "engine/net/NetworkTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Runtime.h"
@@ -116,8 +117,9 @@ void NetworkTransform::Update() {
   Quaternion rotation = from.rotation;
   if (_buffer.size() >= 2 && _playback > from.time) {
     const Snapshot& to = _buffer[1];
-    float t = static_cast<float>((_playback - from.time) / (to.time - from.time));
-    if (t > 1) t = 1;
+    // Clamped as a double: snapshot times come from the network and their ratio may not fit a float.
+    double ratio = (_playback - from.time) / (to.time - from.time);
+    float t = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
     position = Vector3::Lerp(from.position, to.position, t);
     rotation = Quaternion::Slerp(from.rotation, to.rotation, t);
   }

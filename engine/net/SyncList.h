@@ -27,8 +27,7 @@ class SyncList final : public SyncMember {
   template <class C>
   explicit SyncList(C* owner) : SyncMember(owner) {}
   template <class C, class F>
-    requires std::is_member_function_pointer_v<F>
-  SyncList(C* owner, F callback) : SyncMember(owner) {
+  requires std::is_member_function_pointer_v<F> SyncList(C* owner, F callback) : SyncMember(owner) {
     _callback = [owner, callback](SyncListOp op, std::size_t index, const T& oldItem, const T& newItem) {
       std::invoke(callback, owner, op, index, oldItem, newItem);
     };
@@ -124,18 +123,28 @@ class SyncList final : public SyncMember {
 
   static bool Fits(const Operation& op, std::size_t size) {
     switch (op.op) {
-      case SyncListOp::Add: case SyncListOp::Clear: return true;
-      case SyncListOp::Insert: return op.index <= size;
-      case SyncListOp::RemoveAt: case SyncListOp::Set: return op.index < size;
+      case SyncListOp::Add:
+      case SyncListOp::Clear:
+        return true;
+      case SyncListOp::Insert:
+        return op.index <= size;
+      case SyncListOp::RemoveAt:
+      case SyncListOp::Set:
+        return op.index < size;
     }
     return false;
   }
   static std::size_t SizeAfter(const Operation& op, std::size_t size) {
     switch (op.op) {
-      case SyncListOp::Add: case SyncListOp::Insert: return size + 1;
-      case SyncListOp::RemoveAt: return size - 1;
-      case SyncListOp::Clear: return 0;
-      case SyncListOp::Set: return size;
+      case SyncListOp::Add:
+      case SyncListOp::Insert:
+        return size + 1;
+      case SyncListOp::RemoveAt:
+        return size - 1;
+      case SyncListOp::Clear:
+        return 0;
+      case SyncListOp::Set:
+        return size;
     }
     return size;
   }

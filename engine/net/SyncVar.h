@@ -1,9 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "engine/net/NetSerialize.h"
 #include "engine/net/NetworkBehaviour.h"
@@ -38,10 +38,11 @@ class SyncVar final : public SyncMember {
   SyncVar(C* owner, T initial) : SyncMember(owner), _value(std::move(initial)) {}
   // The hook: a member function taking (old value, new value), or just the new value.
   template <class C, class H>
-    requires std::is_member_function_pointer_v<H>
-  SyncVar(C* owner, T initial, H hook) : SyncMember(owner), _value(std::move(initial)), _hook(MakeHook(owner, hook)) {}
+  requires std::is_member_function_pointer_v<H> SyncVar(C* owner, T initial, H hook)
+      : SyncMember(owner), _value(std::move(initial)), _hook(MakeHook(owner, hook)) {}
   template <class C>
-  SyncVar(C* owner, T initial, NetRange<T> range) : SyncMember(owner), _value(std::move(initial)), _range(range) {}
+  SyncVar(C* owner, T initial, NetRange<T> range)
+      : SyncMember(owner), _value(std::move(initial)), _range(range) {}
   template <class C, class H>
   SyncVar(C* owner, T initial, NetRange<T> range, H hook) : SyncVar(owner, std::move(initial), hook) {
     _range = range;

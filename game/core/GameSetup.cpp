@@ -3,9 +3,17 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavigationComponents.h"
+#include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/Debug.h"
 #include "game/core/SceneLoader.h"
+#include "game/match/MatchManager.h"
+#include "game/match/RoomManager.h"
+#include "game/match/TamoNetworkManager.h"
+#include "game/match/TamoNetworkStartPosition.h"
+#include "game/player/PlayerController.h"
+#include "game/player/SkillManager.h"
+#include "game/player/StickControllerBase.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -15,10 +23,19 @@ void InstallGame(engine::Runtime& runtime) {
   // The logger comes first: from here on the first escaped exception ends the run.
   Debug::Initialize();
   // The engine's authorable components, then the game's.
-  engine::RegisterPhysicsComponents(runtime.Content().Types());
-  engine::RegisterNavigationComponents(runtime.Content().Types());
+  engine::ComponentTypes& types = runtime.Content().Types();
+  engine::RegisterPhysicsComponents(types);
+  engine::RegisterNavigationComponents(types);
+  engine::RegisterNetComponents(types);
   InstallSettings(runtime);
   InstallSceneLoading(runtime);
+  RegisterMatchComponents(types);
+  RegisterRoomManagerComponents(types);
+  RegisterTamoNetworkManagerComponents(types);
+  Networking::RegisterTamoNetworkStartPositionComponents(types);
+  RegisterPlayerComponents(types);
+  RegisterSkillComponents(types);
+  RegisterStickControllerComponents(types);
 }
 
 }  // namespace tamo

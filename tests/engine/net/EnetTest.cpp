@@ -48,7 +48,8 @@ TEST(NetworkOverEnet, HostAndTwoClientsJoinAndReplicateOnLoopback) {
   EXPECT_FLOAT_EQ(first->hooks.back().fieldInside, 100.f);
 
   s.clients[1]->manager->StopClient();
-  ASSERT_TRUE(stepUntil([&] { return s.host->Players().size() == 2 && s.clients[0]->Players().size() == 2; }));
+  ASSERT_TRUE(
+      stepUntil([&] { return s.host->Players().size() == 2 && s.clients[0]->Players().size() == 2; }));
 }
 
 }  // namespace

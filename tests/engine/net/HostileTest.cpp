@@ -1,6 +1,5 @@
-#include "tests/engine/net/NetTestSupport.h"
-
 #include "engine/net/NetworkGuards.h"
+#include "tests/engine/net/NetTestSupport.h"
 
 namespace tamo::engine::nettest {
 namespace {
@@ -44,21 +43,33 @@ TEST(NetworkHostileClient, ForgedAndMalformedMessagesChangeNothingAndAreEachLogg
       {"unknown net id", Command(9999, 0, setName, text("x")), "unknown network id 9999"},
       {"unknown behaviour", Command(ownId, 7, setName, text("x")), "has no networked behaviour 7"},
       {"unknown method", Command(ownId, 0, 77, text("x")), "has no method 77"},
-      {"not a command", Command(ownId, 0, static_cast<std::uint32_t>(own->RpcPing.Id()), [](NetWriter& w) {
-         std::int32_t v = 1;
-         w.PackedSigned(v);
-       }), "is not a command"},
+      {"not a command",
+       Command(ownId, 0, static_cast<std::uint32_t>(own->RpcPing.Id()),
+               [](NetWriter& w) {
+                 std::int32_t v = 1;
+                 w.PackedSigned(v);
+               }),
+       "is not a command"},
       {"truncated", truncated, "message is truncated"},
-      {"trailing bytes", Command(ownId, 0, setName, [](NetWriter& w) { w.String(*std::make_unique<std::string>("a"), 9); w.Packed(*std::make_unique<std::uint64_t>(5)); }), "trailing bytes"},
+      {"trailing bytes",
+       Command(ownId, 0, setName,
+               [](NetWriter& w) {
+                 w.String(*std::make_unique<std::string>("a"), 9);
+                 w.Packed(*std::make_unique<std::uint64_t>(5));
+               }),
+       "trailing bytes"},
       {"oversized text", hugeText.Take(), "longer than its limit"},
       {"unknown kind", {200, 1, 2, 3}, "unknown kind 200"},
       {"empty", {}, "empty message"},
       {"state from a client", state.Take(), "clients do not send this"},
       {"second hello", EncodeMessage(HelloMessage{}).Take(), "already said hello"},
-      {"broadcast from a client", [&] {
-         NetWriter w = EncodeCall({MessageKind::Rpc, ownId, 0, static_cast<std::uint32_t>(own->RpcPing.Id())});
+      {"broadcast from a client",
+       [&] {
+         NetWriter w =
+             EncodeCall({MessageKind::Rpc, ownId, 0, static_cast<std::uint32_t>(own->RpcPing.Id())});
          return w.Take();
-       }(), "RPC RpcPing called on server."},
+       }(),
+       "RPC RpcPing called on server."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +92,8 @@ TEST(NetworkHostileServer, ClientDropsUpdatesItCannotReadWithoutChangingAnything
   Device& client = *s.clients[0];
   TestPlayer* player = client.LocalPlayer();
   std::uint32_t netId = player->NetId();
-  auto stateWith = [&](std::uint64_t behaviours, std::uint64_t members, const std::function<void(NetWriter&)>& values) {
+  auto stateWith = [&](std::uint64_t behaviours, std::uint64_t members,
+                       const std::function<void(NetWriter&)>& values) {
     NetWriter w = EncodeMessage(StateMessage{netId});
     w.Packed(behaviours);
     w.Packed(members);
@@ -96,26 +108,35 @@ TEST(NetworkHostileServer, ClientDropsUpdatesItCannotReadWithoutChangingAnything
     const char* logged;
   };
   std::vector<Case> cases{
-      {"mask beyond the variables", stateWith(1, 1ull << 20, [](NetWriter&) {}), "beyond the declared variables"},
-      {"behaviour beyond the object's", stateWith(1ull << 9, 1, [](NetWriter&) {}), "behaviours the object does not have"},
+      {"mask beyond the variables", stateWith(1, 1ull << 20, [](NetWriter&) {}),
+       "beyond the declared variables"},
+      {"behaviour beyond the object's", stateWith(1ull << 9, 1, [](NetWriter&) {}),
+       "behaviours the object does not have"},
       {"out of range", stateWith(1, 2, [&](NetWriter& w) { w.PackedSigned(tooHigh); }), "out of its range"},
       {"half read", stateWith(1, 3, [&](NetWriter& w) { w.Float(health); }), "truncated"},
-      {"command to a client", [&] {
-         NetWriter w = EncodeCall({MessageKind::Command, netId, 0, static_cast<std::uint32_t>(player->CmdDamage.Id())});
+      {"command to a client",
+       [&] {
+         NetWriter w =
+             EncodeCall({MessageKind::Command, netId, 0, static_cast<std::uint32_t>(player->CmdDamage.Id())});
          return w.Take();
-       }(), "Command CmdDamage called on client."},
-      {"unknown spawn asset", [&] {
+       }(),
+       "Command CmdDamage called on client."},
+      {"unknown spawn asset",
+       [&] {
          SpawnMessage spawn;
          spawn.netId = 4242;
          spawn.assetId = "ffffffffffffffffffffffffffffffff";
          return EncodeMessage(spawn).Take();
-       }(), "unknown asset id"},
-      {"unknown scene id", [&] {
+       }(),
+       "unknown asset id"},
+      {"unknown scene id",
+       [&] {
          SpawnMessage spawn;
          spawn.netId = 4243;
          spawn.sceneId = 77;
          return EncodeMessage(spawn).Take();
-       }(), "unknown scene id 77"},
+       }(),
+       "unknown scene id 77"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +168,58 @@ TEST(NetworkGuardTexts, GuardsWriteTheLayersTextsAndReturnFalseOnTheWrongSide) {
   EXPECT_EQ(CommandOnClientText("CmdFire"), "Command CmdFire called on client.");
   EXPECT_EQ(RpcOnServerText("RpcUpdateXp"), "RPC RpcUpdateXp called on server.");
   EXPECT_EQ(TargetRpcOnServerText("TargetRpcMove"), "TargetRPC TargetRpcMove called on server.");
+}
+
+}  // namespace
+}  // namespace tamo::engine::nettest
+
+namespace tamo::engine::nettest {
+namespace {
+
+TEST(NetworkHostileClient, MessageOverTheSizeLimitIsDroppedByTheTransportAndLogged) {
+  Session s;
+  // One client's own limit is raised, as a modified client's would be.
+  s.clients[1]->manager->transportSettings.maxMessageSize = 1 << 20;
+  s.Join();
+  TestPlayer* own = s.clients[1]->LocalPlayer();
+  CallMessage call{MessageKind::Command, own->NetId(), 0, static_cast<std::uint32_t>(own->CmdSetName.Id())};
+  NetWriter message = EncodeCall(call);
+  std::string huge(100 * 1024, 'x');
+  message.String(huge, huge.size());
+  s.clients[1]->Client().SendToServer(message.Bytes(), Channel::ReliableOrdered);
+  s.Step(6);
+  EXPECT_EQ(s.host->log.Count("over the limit"), 1u);
+  EXPECT_EQ(s.host->PlayerWithNetId(own->NetId())->playerName.Get(), "");
+  EXPECT_EQ(s.host->Server().Connections().size(), 3u);
+}
+
+TEST(NetworkHostileClient, FloodWhileTheServerLoadsIsCutOffNotHeldWithoutBound) {
+  Session s;
+  s.Join();
+  TestPlayer* flooder = s.clients[1]->LocalPlayer();
+  TestPlayer* fair = s.clients[0]->LocalPlayer();
+  std::uint32_t flooderId = flooder->NetId(), fairId = fair->NetId();
+  s.host->Server().PauseMessageProcessing();
+  for (int i = 0; i < 5000; ++i) flooder->CmdDamage(0.01f);
+  fair->CmdDamage(1.f);
+  s.Step(6);
+  EXPECT_EQ(s.host->log.Count("messages while the server loads a scene"), 1u);
+  s.host->Server().ResumeMessageProcessing();
+  s.Step(12);
+  EXPECT_EQ(s.host->Server().Connections().size(), 2u);  // the host's own client and the fair one
+  EXPECT_EQ(s.host->PlayerWithNetId(flooderId), nullptr);
+  EXPECT_FLOAT_EQ(s.host->PlayerWithNetId(fairId)->health.Get(), 99.f);  // its command waited and ran
+}
+
+TEST(NetworkServerLimits, ChangeTooLargeToSendClosesTheConnectionInsteadOfLeavingTheClientBehind) {
+  Session s(1);
+  s.Join();
+  TestPlayer* onHost = s.host->PlayerWithNetId(s.clients[0]->LocalPlayer()->NetId());
+  for (int i = 0; i < 40000; ++i) onHost->items.Add(1000 + i);  // one delta of some 120 KB
+  s.Step(12);
+  EXPECT_EQ(s.host->log.Count("Could not send State message"), 1u);
+  EXPECT_EQ(s.host->Server().Connections().size(), 1u);
+  EXPECT_FALSE(s.clients[0]->Client().Active());
 }
 
 }  // namespace

@@ -94,3 +94,43 @@ TEST(NetworkJoin, SceneObjectsWaitInactiveOnClientsUntilTheServerSpawnsThem) {
 
 }  // namespace
 }  // namespace tamo::engine::nettest
+
+namespace tamo::engine::nettest {
+namespace {
+
+TEST(NetworkJoin, ConnectionThatNeverSaysHelloIsDroppedAfterTheHandshakeTime) {
+  Session s(0);
+  ASSERT_TRUE(s.host->manager->StartHost());
+  MemoryTransport silent(s.network);
+  ASSERT_TRUE(silent.Connect("host:7777").Ok());
+  std::optional<DisconnectReason> ended;
+  for (int f = 0; f < 60 * 8 && !ended; ++f) {
+    s.Step();
+    silent.Service(s.host->runtime.Clock().UnscaledTime());
+    TransportEvent event;
+    while (silent.Poll(event))
+      if (event.type == TransportEvent::Type::Disconnected) ended = event.reason;
+  }
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(*ended, DisconnectReason::HandshakeTimeout) << DisconnectReasonName(*ended);
+  EXPECT_EQ(s.host->Server().Connections().size(), 1u);  // only the host's own client
+}
+
+TEST(NetworkJoin, ClientArrivingWhileTheServerLoadsIsAdmittedAndJoinsWhenTheLoadIsDone) {
+  Session s(1);
+  s.Join();
+  s.host->Server().PauseMessageProcessing();
+  s.clients.push_back(std::make_unique<Device>(s.network, 300));
+  ASSERT_TRUE(s.clients.back()->manager->StartClient());
+  // Longer than the handshake time: the hello is answered even though other messages wait.
+  s.Step(60 * 7);
+  EXPECT_TRUE(s.clients.back()->Client().IsConnected());
+  EXPECT_EQ(s.host->Server().Connections().size(), 3u);
+  EXPECT_EQ(s.clients.back()->LocalPlayer(), nullptr);  // its ready waits for the load
+  s.host->Server().ResumeMessageProcessing();
+  for (int f = 0; f < 120 && !s.Joined(); ++f) s.Step();
+  EXPECT_TRUE(s.Joined());
+}
+
+}  // namespace
+}  // namespace tamo::engine::nettest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +55,21 @@ class TestPlayer : public NetworkBehaviour {
     if (reassignInHook) health = newValue - 1;  // must not recurse
   }
   void OnItem(SyncListOp op, std::size_t index, const int&, const int& item) {
-    itemOps.push_back(std::to_string(static_cast<int>(op)) + ":" + std::to_string(index) + ":" + std::to_string(item));
+    itemOps.push_back(std::to_string(static_cast<int>(op)) + ":" + std::to_string(index) + ":" +
+                      std::to_string(item));
   }
-  void CmdDamageServer(float amount) { health = health.Get() - amount; }
+  // Runs inside the command's server side, for tests of what that code may do.
+  std::function<void()> onDamage;
+  void CmdDamageServer(float amount) {
+    health = health.Get() - amount;
+    if (onDamage) onDamage();
+  }
   void CmdSetNameServer(std::string value) { playerName = value; }
-  void OnPing(int value) { pings.push_back(value); }
+  std::function<void()> onPing;
+  void OnPing(int value) {
+    pings.push_back(value);
+    if (onPing) onPing();
+  }
   void OnNote(std::string text) { notes.push_back(text); }
   void OnStartLocalPlayer() override { ++startedLocalPlayer; }
 };
@@ -106,7 +118,9 @@ class TestManager : public NetworkManager {
     SceneObject* player = MakePlayer(runtime(), start ? start->Position() : Vector3{});
     Server().AddPlayerForConnection(connection, player);
   }
-  void OnServerConnect(NetworkConnection& c) override { events.push_back("ServerConnect " + std::to_string(c.connectionId())); }
+  void OnServerConnect(NetworkConnection& c) override {
+    events.push_back("ServerConnect " + std::to_string(c.connectionId()));
+  }
   void OnServerDisconnect(NetworkConnection& c) override {
     events.push_back("ServerDisconnect " + std::to_string(c.connectionId()));
     NetworkManager::OnServerDisconnect(c);
@@ -119,23 +133,26 @@ class TestManager : public NetworkManager {
     events.push_back("ClientDisconnect");
     NetworkManager::OnClientDisconnect();
   }
-  void OnServerSceneChanged(const std::string& name) override { events.push_back("ServerSceneChanged " + name); }
+  void OnServerSceneChanged(const std::string& name) override {
+    events.push_back("ServerSceneChanged " + name);
+  }
   void OnClientSceneChanged(const std::string& name) override {
     events.push_back("ClientSceneChanged " + name);
     NetworkManager::OnClientSceneChanged(name);
   }
 };
 
-inline RuntimeConfig ConfigWithSeed(std::uint64_t seed) {
+inline RuntimeConfig ConfigWithSeed(std::uint64_t seed, std::filesystem::path contentRoot = {}) {
   RuntimeConfig config;
   config.seed = seed;
+  if (!contentRoot.empty()) config.contentRoot = std::move(contentRoot);
   return config;
 }
 
 // One device of a test: a runtime with the code-built scenes, a manager and its log.
 struct Device {
-  explicit Device(MemoryNetwork& network, std::uint64_t seed = 1)
-      : runtime(ConfigWithSeed(seed)), scenes(runtime), log(runtime.Log()) {
+  explicit Device(MemoryNetwork& network, std::uint64_t seed = 1, std::filesystem::path contentRoot = {})
+      : runtime(ConfigWithSeed(seed, std::move(contentRoot))), scenes(runtime), log(runtime.Log()) {
     runtime.Scenes().SetSource(&scenes);
     Runtime::Scope scope(runtime);
     manager = runtime.CreateObject("NetworkManager")->AddComponent<TestManager>();
@@ -176,9 +193,10 @@ inline constexpr double kStep = 1.0 / 60.0;
 
 // A host and clients stepped together, frame by frame.
 struct Session {
-  explicit Session(int clientCount = 2) {
-    host = std::make_unique<Device>(network, 100);
-    for (int i = 0; i < clientCount; ++i) clients.push_back(std::make_unique<Device>(network, 200 + i));
+  explicit Session(int clientCount = 2, const std::filesystem::path& contentRoot = {}) {
+    host = std::make_unique<Device>(network, 100, contentRoot);
+    for (int i = 0; i < clientCount; ++i)
+      clients.push_back(std::make_unique<Device>(network, 200 + i, contentRoot));
   }
   void Step(int frames = 1) {
     for (int f = 0; f < frames; ++f) {

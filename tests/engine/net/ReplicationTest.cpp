@@ -1,6 +1,5 @@
-#include "tests/engine/net/NetTestSupport.h"
-
 #include "engine/net/NetworkGuards.h"
+#include "tests/engine/net/NetTestSupport.h"
 
 namespace tamo::engine::nettest {
 namespace {
@@ -153,7 +152,8 @@ TEST(NetworkReplication, BroadcastsReachEveryClientAndTheHostsOwn) {
   p.onOwner->RpcPing(4);
   s.Step(12);
   EXPECT_EQ(p.onHost->pings.size(), 1u);
-  EXPECT_EQ(s.clients[0]->log.Count(ServerOnlyText("void tamo::engine::nettest::TestPlayer::RpcPing(int)")), 1u);
+  EXPECT_EQ(s.clients[0]->log.Count(ServerOnlyText("void tamo::engine::nettest::TestPlayer::RpcPing(int)")),
+            1u);
 }
 
 TEST(NetworkReplication, TargetedCallsReachOnlyTheirConnection) {
@@ -176,7 +176,8 @@ TEST(NetworkReplication, TargetedCallsReachOnlyTheirConnection) {
 TEST(NetworkReplication, LateJoinerGetsTheCurrentState) {
   Session s(1);
   s.Join();
-  PlayerCopies first{s.host->PlayerWithNetId(s.clients[0]->LocalPlayer()->NetId()), s.clients[0]->LocalPlayer(), nullptr};
+  PlayerCopies first{s.host->PlayerWithNetId(s.clients[0]->LocalPlayer()->NetId()),
+                     s.clients[0]->LocalPlayer(), nullptr};
   first.onHost->health = 40.f;
   first.onHost->items.Add(5);
   s.host->Door()->open = true;

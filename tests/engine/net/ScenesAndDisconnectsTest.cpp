@@ -22,7 +22,7 @@ TEST(NetworkScenes, AdditiveSceneMessageLoadsOnTopAndTheClientReadiesAgain) {
   EXPECT_NE(client.runtime.Scenes().GetSceneByName("Online"), nullptr);  // still there
   EXPECT_NE(client.runtime.Scenes().GetSceneByName("Room"), nullptr);
   EXPECT_EQ(s.clients[1]->runtime.Scenes().GetSceneByName("Room"), nullptr);  // only that connection
-  EXPECT_EQ(client.Players().size(), 3u);  // nothing was lost on the way
+  EXPECT_EQ(client.Players().size(), 3u);                                     // nothing was lost on the way
 }
 
 TEST(NetworkScenes, ServerSceneChangeMarksEveryoneNotReadyPausesAndBringsEveryoneBack) {
@@ -99,12 +99,17 @@ TEST(NetworkDisconnects, JoinAndReplicateOverALossyDelayedLinkEndsInTheSameState
   LinkConditions bad;
   bad.loss = 0.1;
   bad.delay = 0.15;
+  bad.jitter = 0.03;     // positions travel unreliably: they also arrive late,
+  bad.duplicate = 0.05;  // twice,
+  bad.reorder = 0.05;    // and out of order
   s.network.SetConditions(bad);
   s.Join(3000);
   for (int round = 0; round < 20; ++round) {
     for (TestPlayer* player : s.host->Players()) {
       player->health = static_cast<float>(100 - round - player->NetId());
       player->items.Add(round);
+      player->Owner().GetTransform().SetPosition(
+          {static_cast<float>(round), 0, static_cast<float>(player->NetId())});
     }
     s.host->Door()->open = round % 2 == 0;
     s.Step(3);
@@ -118,6 +123,10 @@ TEST(NetworkDisconnects, JoinAndReplicateOverALossyDelayedLinkEndsInTheSameState
       EXPECT_FLOAT_EQ(copy->health.Get(), player->health.Get());
       EXPECT_EQ(copy->items.Items(), player->items.Items());
       EXPECT_EQ(copy->playerName.Get(), player->playerName.Get());
+      Vector3 there = copy->Owner().GetTransform().Position(),
+              here = player->Owner().GetTransform().Position();
+      EXPECT_NEAR(there.x, here.x, 1e-3);
+      EXPECT_NEAR(there.z, here.z, 1e-3);
     }
     EXPECT_EQ(client->Door()->open.Get(), s.host->Door()->open.Get());
   }
@@ -135,8 +144,8 @@ TEST(NetworkTransformSync, ServerMovesAreInterpolatedAndTeleportsSnap) {
     s.Step();
   }
   float midway = copy->GetTransform().Position().x;
-  EXPECT_GT(midway, 3.f);   // following...
-  EXPECT_LT(midway, 6.f);   // ...a little in the past
+  EXPECT_GT(midway, 3.f);  // following...
+  EXPECT_LT(midway, 6.f);  // ...a little in the past
   s.Step(60);
   EXPECT_NEAR(copy->GetTransform().Position().x, 6.f, 1e-3);
   mover->Teleport({-20, 0, 5});
@@ -149,7 +158,8 @@ TEST(NetworkTransformSync, OwnersMovementIsSentToTheServerAndRelayed) {
   Session s;
   s.Join();
   for (Device* device : {s.host.get(), s.clients[0].get(), s.clients[1].get()})
-    for (TestPlayer* p : device->Players()) p->Owner().GetComponent<NetworkTransform>()->clientAuthority = true;
+    for (TestPlayer* p : device->Players())
+      p->Owner().GetComponent<NetworkTransform>()->clientAuthority = true;
   TestPlayer* own = s.clients[0]->LocalPlayer();
   own->Owner().GetTransform().SetPosition({3, 0, 4});
   s.Step(60);
@@ -165,6 +175,48 @@ TEST(NetworkTransformSync, OwnersMovementIsSentToTheServerAndRelayed) {
   s.Step(10);
   EXPECT_NEAR(s.host->PlayerWithNetId(own->NetId())->Owner().GetTransform().Position().x, 3.f, 1e-3);
   EXPECT_EQ(s.host->log.Count("Refused movement"), 1u);
+}
+
+}  // namespace
+}  // namespace tamo::engine::nettest
+
+namespace tamo::engine::nettest {
+namespace {
+
+TEST(NetworkReentry, StoppingTheHostFromInsideAHeldCommandEndsCleanly) {
+  Session s(1);
+  s.Join();
+  TestPlayer* onHost = s.host->PlayerWithNetId(s.clients[0]->LocalPlayer()->NetId());
+  onHost->onDamage = [&] { s.host->manager->StopHost(); };
+  s.host->Server().PauseMessageProcessing();
+  s.clients[0]->LocalPlayer()->CmdDamage(1.f);
+  s.Step(6);
+  s.host->Server().ResumeMessageProcessing();
+  s.Step(6);
+  EXPECT_FALSE(s.host->manager->isNetworkActive());
+  s.Step(60);
+  EXPECT_FALSE(s.clients[0]->Client().Active());
+  EXPECT_EQ(std::count(s.clients[0]->manager->events.begin(), s.clients[0]->manager->events.end(),
+                       "ClientDisconnect"),
+            1);
+}
+
+TEST(NetworkReentry, ClientLeavingFromInsideABroadcastEndsCleanly) {
+  Session s(1);
+  s.Join();
+  TestPlayer* copy = s.clients[0]->PlayerWithNetId(s.host->LocalPlayer()->NetId());
+  int runs = 0;
+  copy->onPing = [&] {
+    ++runs;
+    s.clients[0]->manager->StopClient();
+  };
+  s.host->LocalPlayer()->RpcPing(1);
+  s.host->LocalPlayer()->RpcPing(2);  // arrives in the same frame, after the client has left
+  s.Step(12);
+  EXPECT_FALSE(s.clients[0]->Client().Active());
+  EXPECT_EQ(s.host->Server().Connections().size(), 1u);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(s.clients[0]->Players().empty());  // its copies of the objects went with it
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// The wrong-side lines of networked methods.
+// The wrong-side lines of networked methods as the game writes them, through the log's filter.
 #include <string>
 
+#include "engine/net/NetworkGuards.h"
 #include "game/core/Debug.h"
 #include "game/core/GameSetup.h"
-#include "game/core/NetworkGuards.h"
 #include "tests/game/core/CoreTestSupport.h"
 
 namespace tamo {
@@ -12,21 +12,22 @@ namespace {
 using engine::LogType;
 
 TEST(MethodSignatureTest, NamesReturnTypeClassMethodAndParameters) {
-  EXPECT_EQ(MethodSignature("void", "MatchManager", "MatchStart"), "void MatchManager::MatchStart()");
-  EXPECT_EQ(MethodSignature("bool", "PlayerController", "CanFire", {"Vector3", "float"}),
+  EXPECT_EQ(engine::MethodSignature("void", "MatchManager", "MatchStart"), "void MatchManager::MatchStart()");
+  EXPECT_EQ(engine::MethodSignature("bool", "PlayerController", "CanFire", {"Vector3", "float"}),
             "bool PlayerController::CanFire(Vector3, float)");
 }
 
 class NetworkGuardsTest : public testing::RuntimeTest {};
 
-TEST_F(NetworkGuardsTest, EachGuardWritesItsTextAsIsWhateverTheLevel) {
+TEST_F(NetworkGuardsTest, EachGuardWritesItsTextAsIsWhateverTheLoggersLevel) {
   Debug::SetLogLevel(-1);  // the logger's gates play no part; the log lets everything through
-  std::string signature = MethodSignature("void", "MatchManager", "MatchStart");
-  ServerOnlyWarning(signature);
-  ClientOnlyWarning(runtime, MethodSignature("void", "HUDManager", "UpdateKills", {"int"}));
-  CommandOnClient("CmdFire");
-  RpcOnServer(runtime, "RpcGameEvent");
-  TargetRpcOnServer("TargetRpcShowSkills");
+  std::string signature = engine::MethodSignature("void", "MatchManager", "MatchStart");
+  EXPECT_FALSE(engine::ServerGuard(runtime, signature));
+  EXPECT_FALSE(
+      engine::ClientGuard(runtime, engine::MethodSignature("void", "HUDManager", "UpdateKills", {"int"})));
+  engine::LogCommandOnClient(runtime.Log(), "CmdFire");
+  engine::LogRpcOnServer(runtime.Log(), "RpcGameEvent");
+  engine::LogTargetRpcOnServer(runtime.Log(), "TargetRpcShowSkills");
   struct Line {
     LogType type;
     const char* text;
@@ -47,8 +48,8 @@ TEST_F(NetworkGuardsTest, EachGuardWritesItsTextAsIsWhateverTheLevel) {
 
 TEST_F(NetworkGuardsTest, AtTheStartUpLevelTheErrorsShowAndTheWarningsAreFiltered) {
   InstallGame(runtime);
-  ServerOnlyWarning("void MatchManager::MatchStart()");
-  CommandOnClient("CmdFire");
+  EXPECT_FALSE(engine::ServerGuard(runtime, "void MatchManager::MatchStart()"));
+  engine::LogCommandOnClient(runtime.Log(), "CmdFire");
   ASSERT_EQ(capture.Entries().size(), 1u);
   EXPECT_EQ(capture.Entries()[0].text, "Command CmdFire called on client.");
 }

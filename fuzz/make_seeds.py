@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of message_fuzz into fuzz/corpus/message.
+
+An input is a sequence of [target][length][message]: an even target goes to the host's
+server as if the joined client sent it, an odd one to the client as if the server sent it.
+The seeds are well-formed messages of every kind for the objects of the fuzz harness (the
+placed door is network id 1, the host's player 2, the client's player 3), so the fuzzer
+starts from inputs that reach deep into the decoders. Files named regression_* are inputs the
+fuzzer once found faults with; they stay in the folder and this script leaves them alone.
+"""
+import os
+import struct
+
+KIND = dict(Hello=1, Welcome=2, Ready=3, NotReady=4, AddPlayer=5, SceneChange=6, Spawn=7, Destroy=8,
+            State=9, Command=10, Rpc=11, TargetRpc=12, ServerTransform=13, ClientTransform=14)
+ASSET = b"0123456789abcdef0123456789abcdef"
+PLAYER = 3
+
+
+def packed(value):
+    out = bytearray()
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        out.append(byte | (0x80 if value else 0))
+        if not value:
+            return bytes(out)
+
+
+def signed(value):
+    return packed(((value << 1) ^ (value >> 31)) & 0xFFFFFFFF)
+
+
+def f32(*values):
+    return b"".join(struct.pack("<f", v) for v in values)
+
+
+def text(value):
+    data = value.encode()
+    return packed(len(data)) + data
+
+
+def message(kind, *parts):
+    return bytes([KIND[kind]]) + b"".join(parts)
+
+
+def to_server(msg):
+    return bytes([0, len(msg)]) + msg
+
+
+def to_client(msg):
+    return bytes([1, len(msg)]) + msg
+
+
+def call(kind, net_id, component, method, *args):
+    return message(kind, packed(net_id), bytes([component]), packed(method), *args)
+
+
+def transform(kind, net_id, time):
+    return message(kind, packed(net_id), bytes([1, 0, 0]), struct.pack("<d", time), f32(1, 0, 2), f32(0, 0, 0, 1))
+
+
+# The player's replicated members in order: health, level, name, mood, aim, target, tags.
+FULL_PLAYER = (packed(0x7F) + f32(100) + signed(0) + text("") + signed(0) + f32(0, 0, 0) + packed(0) +
+               packed(0) + packed(0))
+# The animator's speed and current state.
+FULL_ANIMATOR = packed(0x03) + f32(1) + signed(0)
+SPAWN = message("Spawn", packed(9), b"\x00\x00", text(ASSET.decode()), packed(0), f32(1, 0, 2), f32(0, 0, 0, 1),
+                f32(1, 1, 1), packed(7), FULL_PLAYER, packed(0), FULL_ANIMATOR)
+
+SEEDS = {
+    "command_fire": to_server(call("Command", PLAYER, 0, 0, f32(5), f32(1, 2, 3))),
+    "command_name": to_server(call("Command", PLAYER, 0, 1, text("bob"))),
+    "client_transform": to_server(transform("ClientTransform", PLAYER, 1.5)),
+    "ready_add_player": to_server(message("Ready", packed(1), text("Online"))) + to_server(message("AddPlayer")),
+    "hello_again": to_server(message("Hello", packed(1))),
+    "state": to_client(message("State", packed(PLAYER), packed(1), packed(0x03), f32(50), signed(4))),
+    "state_list": to_client(message("State", packed(PLAYER), packed(1), packed(0x40), packed(2),
+                                    b"\x00" + text("a"), b"\x02" + packed(0))),
+    "spawn": to_client(SPAWN),
+    "spawn_then_destroy": to_client(SPAWN) + to_client(message("Destroy", packed(9))),
+    "rpc": to_client(call("Rpc", 2, 0, 2, signed(7), f32(0, 0, 0, 1))),
+    "target_rpc": to_client(call("TargetRpc", PLAYER, 0, 3, text("hi"))),
+    "scene_change": to_client(message("SceneChange", text("Room"), b"\x01")),
+    "not_ready_ready": to_client(message("NotReady")) + to_server(message("Ready", packed(1), text("Online"))),
+    "server_transform": to_client(transform("ServerTransform", 2, 2.0)),
+    "door_state": to_client(message("State", packed(1), packed(1), packed(1), b"\x01")),
+    # The player's NetworkAnimator is its third networked behaviour: CmdSetTrigger is method 0,
+    # RpcSetTrigger method 2; its members are the speed and the state of a first sight.
+    "animator_command": to_server(call("Command", PLAYER, 2, 0, signed(-1))),
+    "animator_rpc": to_client(call("Rpc", 2, 2, 2, signed(12345))),
+    "animator_speed": to_client(message("State", packed(PLAYER), packed(4), packed(1), f32(0.5))),
+}
+
+if __name__ == "__main__":
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "message")
+    os.makedirs(folder, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)

@@ -1,0 +1,234 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Vector3.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkMethods.h"
+#include "engine/net/SyncVar.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineHandle.h"
+#include "game/match/MatchManagerSounds.h"
+
+namespace tamo::engine {
+class ComponentTypes;
+class Runtime;
+class Transform;
+}  // namespace tamo::engine
+
+namespace tamo {
+
+class PlayerController;
+
+// The server's referee of a match: the record of every player who joined (kills,
+// experience, level, revive, ready state), the active players and the live enemies, the
+// crediting of kills, level-ups one at a time, the one revive per player, and the rule
+// that ends a room or the match. It also holds the device-wide game speed and cease fire
+// that the fight's code reads every frame, and relays sounds to every client.
+//
+// One network object in the online scene; it publishes itself as the device's Instance
+// when created. The server owns all its state: server-only members called where no
+// server runs log the "[Server] function" warning and return an empty result.
+class MatchManager : public engine::NetworkBehaviour {
+ public:
+  enum class MatchResult : std::int32_t {
+    NONE = 0,
+    ROOMVICTORY = 1,  // the current room is cleared and more rooms follow
+    VICTORY = 2,      // the last room is cleared
+    DEFEAT = 3,       // every player is down
+  };
+
+  // One player's record in this match, copied in and out of `players`.
+  struct PlayerData {
+    // The player object; reads as missing once that object is gone, and the record keeps
+    // the handle so a rejoin under the same identity finds it.
+    engine::Ref<PlayerController> player;
+    std::string playerID;  // empty in a not-found record
+    int killCount = 0;
+    bool loadingScene = false;
+    bool notReady = false;
+    float MatchXP = 0;
+    int MatchLevel = 0;
+    bool hasRevive = false;
+
+    bool IsFound() const { return !playerID.empty(); }
+  };
+
+  // --- authored tuning ------------------------------------------------------------
+  bool AllowProgressiveDifficulty = true;
+  float DamageDifficultyModifierPerRoom = 1.5f;
+  float HpDifficultyModifierPerRoom = 1.5f;
+  int XpPerLevel = 100;
+  float XpPerKill = 10;
+  int MaxLevel = 10;
+
+  // --- replicated state (in this order on the wire) -------------------------------
+  engine::SyncVar<MatchResult> matchResult{
+      this, MatchResult::NONE, engine::NetRange<MatchResult>{MatchResult::NONE, MatchResult::DEFEAT}};
+  engine::SyncVar<bool> matchStarted{this, false};
+
+  // --- server-side lists ----------------------------------------------------------
+  // One record per identity that has joined, in joining order; records are never dropped.
+  std::vector<PlayerData> players;
+  // Players that count for readiness, defeat and broadcasts; each object at most once.
+  std::vector<engine::Ref<PlayerController>> activePlayers;
+  // Live enemies of the current room. Enemies are networked behaviours; the handle is all
+  // the match needs of them (their network id and position).
+  std::vector<engine::Ref<engine::NetworkBehaviour>> enemies;
+
+  // Unscaled time when the last room or match ended.
+  float roomEndTime = 0;
+  // Current value of the eased pause.
+  float tGs = 0;
+
+  // --- the device's instance ------------------------------------------------------
+  static MatchManager* Instance();
+  static MatchManager* Instance(engine::Runtime& runtime);
+
+  // --- game speed and cease fire (per device, mirrored from the server) -----------
+  // Factor on frame time for game logic (1 normal, 0 frozen). 1 without a runtime.
+  static float GameSpeed();
+  static float GameSpeed(engine::Runtime& runtime);
+  // Game speed below 1.
+  static bool isPausing();
+  static bool isPausing(engine::Runtime& runtime);
+  // Nobody shoots, players take no damage.
+  static bool ceaseFire();
+  static bool ceaseFire(engine::Runtime& runtime);
+
+  // --- records (server-only) ------------------------------------------------------
+  PlayerData GetPlayerData(const std::string& playerID);
+  PlayerData GetPlayerData(const PlayerController* controller);
+  void SetPlayerData(const PlayerData& data);
+
+  // --- players (server-only) ------------------------------------------------------
+  // A player object has reported its identity: add or refresh its record, make it active.
+  void AddPlayerController(PlayerController* playerToAdd);
+  void SetControllerActive(PlayerController* playerToSet, bool active);
+  void RemovePlayerController(PlayerController* playerToRemove);
+
+  // --- kills, experience and levels -----------------------------------------------
+  // Credits `value` kills (0 resets the count) of an enemy with maximum health `HP`.
+  // Silent where no server runs.
+  void UpdateKills(const std::string& playerId, int value, float HP);
+  engine::ClientRpc<std::string, int> RpcUpdateKills{this, "RpcUpdateKills",
+                                                     &MatchManager::RpcUpdateKillsClient};
+  // At most one level per call.
+  void checkLevelUps(const std::string& playerId);
+  void CheckLevelUpForAllPlayers();
+
+  // --- revive ---------------------------------------------------------------------
+  void CheckRevive(const std::string& playerID);
+  engine::ClientRpc<std::string> RpcShowRevive{this, "RpcShowRevive", &MatchManager::RpcShowReviveClient};
+
+  // --- enemies (server-only) ------------------------------------------------------
+  void AddEnemy(engine::NetworkBehaviour* enemyToAdd);
+  void EnemyDied(engine::NetworkBehaviour* deadEnemy);
+  // The position holder of a live enemy drawn uniformly; null when there is none.
+  engine::Transform* GetRandomEnemyTransform();
+
+  // --- end conditions (server-only) -----------------------------------------------
+  void CheckMatchEndConditions();
+  void MatchEndTrigger();
+
+  // --- ready states (server-only) -------------------------------------------------
+  void SetPlayerNotReadyState(const PlayerController* controller, bool state);
+  void SetPlayerNotReadyToAll(bool state);
+  bool AreClientsNotReady();
+
+  // --- difficulty -----------------------------------------------------------------
+  // Factors for an enemy spawned now: HpDifficultyModifierPerRoom (or the damage one)
+  // raised to (room index - 2) from room index 3 on, for non-bosses, while progressive
+  // difficulty is on and a room manager exists; 1 otherwise.
+  float EnemyHpFactor(bool isBoss) const;
+  float EnemyDamageFactor(bool isBoss) const;
+
+  // --- room transitions and broadcasts (server-only) ------------------------------
+  // Marks every active player not ready and teleports each to the next start position.
+  void TeleportToNextRoom();
+  // Walks each active player to the next start position.
+  void MoveClientsToNextRoom();
+  // The room or match has ended with `matchResult`.
+  void MatchEnd();
+  // Raise a bus event on every client (the host's own included).
+  engine::ClientRpc<std::string> RpcGameEvent{this, "RpcGameEvent", &MatchManager::RpcGameEventClient};
+  engine::ClientRpc<std::string, std::string> RpcGameEventText{this, "RpcGameEventText",
+                                                               &MatchManager::RpcGameEventTextClient};
+
+  // --- game speed, pause and cease fire (server-only) -----------------------------
+  void SetServerGameSpeed(float value);
+  void PauseGame(bool value);
+  void SetCeaseFire(bool cease);
+  // Pauses; during the fight also holds the cease fire.
+  void StartPause(bool value);
+  // Eases the game speed down to 0.1 or up to 1, one step every 0.1 s.
+  engine::Routine PauseCor(bool pause);
+  // Starts PauseCor (replacing a running one) and keeps its handle.
+  engine::RoutineHandle StartPauseCor(bool pause);
+  engine::ClientRpc<float> RpcSetGameSpeed{this, "RpcSetGameSpeed", &MatchManager::RpcSetGameSpeedClient};
+  engine::ClientRpc<bool> RpcSetCeaseFire{this, "RpcSetCeaseFire", &MatchManager::RpcSetCeaseFireClient};
+
+  // --- sound relays (called on the server; play on every client) ------------------
+  engine::ClientRpc<Audio::SoundsetCategory, std::string, int> RpcPlayMenuSound{
+      this, "RpcPlayMenuSound", &MatchManager::RpcPlayMenuSoundClient};
+  engine::ClientRpc<Audio::SoundsetCategory, std::string, engine::Vector3, int> RpcPlaySound{
+      this, "RpcPlaySound", &MatchManager::RpcPlaySoundClient};
+  engine::ClientRpc<Audio::SoundsetCategory, std::string> RpcPlaySfxSoundAtListener{
+      this, "RpcPlaySfxSoundAtListener", &MatchManager::RpcPlaySfxSoundAtListenerClient};
+
+  // --- lifecycle ------------------------------------------------------------------
+  void Awake() override;
+  void OnDestroy() override;
+  void OnStartServer() override;
+  void OnStartClient() override;
+  // Empties the three lists (server-only).
+  void Initialize();
+
+  float VictoryMessageShowDuration() const { return _victoryMessageShowDuration; }
+  float VictoryMessageShowDelay() const { return _victoryMessageShowDelay; }
+  const engine::RoutineHandle& PauseHandle() const { return _pauseHandle; }
+
+ private:
+  friend void RegisterMatchComponents(engine::ComponentTypes& types);
+
+  void RpcUpdateKillsClient(std::string playerId, int value);
+  void RpcShowReviveClient(std::string playerID);
+  void RpcGameEventClient(std::string eventName);
+  void RpcGameEventTextClient(std::string eventName, std::string text);
+  void RpcSetGameSpeedClient(float value);
+  void RpcSetCeaseFireClient(bool cease);
+  void RpcPlayMenuSoundClient(Audio::SoundsetCategory category, std::string setName, int forceIndex);
+  void RpcPlaySoundClient(Audio::SoundsetCategory category, std::string setName, engine::Vector3 position,
+                          int forceIndex);
+  void RpcPlaySfxSoundAtListenerClient(Audio::SoundsetCategory category, std::string setName);
+  void OnSyncedGameSpeed(float value);
+  void OnSyncedCeaseFire(bool value);
+
+  bool ServerOnly(const char* signature);
+  int CurrentRoomIndexOrZero() const;
+  int RecordIndex(const std::string& playerID) const;
+  int RecordIndex(const PlayerController* controller) const;
+  int RecordIndex(const engine::Ref<PlayerController>& controller) const;
+  void SetHandleActive(const engine::Ref<PlayerController>& handle, bool active);
+  void PruneEnemies();
+  void SendPlayersToNextStart(bool teleport);
+
+  float _victoryMessageShowDuration = 2;
+  float _victoryMessageShowDelay = 0.5f;
+  engine::RoutineHandle _matchStartHandle;
+  engine::RoutineHandle _pauseHandle;
+
+  // The server's game speed and cease fire as replicated state, so that a client that
+  // joins mid-match starts with the current values rather than the defaults; the
+  // broadcasts above carry each change at once.
+  engine::SyncVar<float> _syncedGameSpeed{this, 1.f, &MatchManager::OnSyncedGameSpeed};
+  engine::SyncVar<bool> _syncedCeaseFire{this, false, &MatchManager::OnSyncedCeaseFire};
+};
+
+// Names the match's component and its authored fields for content ("MatchManager").
+void RegisterMatchComponents(engine::ComponentTypes& types);
+
+}  // namespace tamo

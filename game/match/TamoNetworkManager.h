@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/platform/WebRequest.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineHandle.h"
+#include "engine/scene/SceneManager.h"
+
+namespace tamo::engine {
+class ComponentTypes;
+class Runtime;
+}  // namespace tamo::engine
+
+namespace tamo {
+
+// What the network manager asks of the GUI and the HUD. The GUI manager and the HUD
+// fill their halves when they come up (each with itself as owner); while an owner is
+// missing or gone, its calls are skipped, just as a missing manager is skipped.
+// One per device: NetworkGuiLink::Of(runtime).
+struct NetworkGuiLink {
+  engine::ObjectRef gui;
+  std::function<void()> showLoadingScreen;
+  std::function<void()> hideLoadingScreen;
+  std::function<void()> switchToMainMenu;  // the MAINMENU state
+  // A message template by name with its text, shown for `seconds` and then hiding itself.
+  std::function<void(const std::string& templateName, const std::string& text, float seconds)> showMessage;
+
+  engine::ObjectRef hud;
+  std::function<void(const std::string& text)> setAddressLabel;  // the HUD's ipText
+
+  bool HasGui() const { return gui.IsAlive(); }
+  bool HasHud() const { return hud.IsAlive(); }
+  static NetworkGuiLink& Of(engine::Runtime& runtime);
+};
+
+// The game's network manager: rooms are loaded additively on top of the online scene
+// "BattleManagers", each server scene change waits for the local client before it tells
+// the match ("SceneLoaded"), a client joining mid-match is sent the current room, and
+// connection problems take the GUI back to the main menu. One per device; it survives
+// scene changes.
+class TamoNetworkManager : public engine::NetworkManager {
+ public:
+  static constexpr std::string_view OnlineSceneName = "BattleManagers";
+  static constexpr float DisconnectMessageSeconds = 5;
+
+  TamoNetworkManager();
+
+  // The device's network manager, or null.
+  static TamoNetworkManager* Instance();
+  static TamoNetworkManager* Instance(engine::Runtime& runtime);
+
+  // How the next server scene change loads its scene.
+  engine::LoadSceneMode loadSceneMode = engine::LoadSceneMode::Additive;
+  // The scene of the last server scene change that loaded something.
+  std::string currentSceneName;
+  // This process started as host (set once, never cleared).
+  bool IsLocalHost() const { return _isLocalHost; }
+
+  // Authored: the web service that answers with the caller's public address in plain
+  // text; empty switches the request off.
+  std::string publicAddressService = "https://api.ipify.org";
+  // Authored: a server without a local client waits for this many of its remote clients
+  // to be ready (at least one) before it tells the match a scene is loaded.
+  int dedicatedServerMinClients = 1;
+  // Does the address request on a worker thread; curl unless set (tests set a fake).
+  engine::WebFetcher publicAddressFetcher;
+
+  // --- entry points of the UI commands ---------------------------------------------
+  bool HostGame();                            // a host, then the GUI's game state (caller)
+  bool JoinGame(const std::string& address);  // stores the address, starts a client
+  bool StartDedicatedServer();                // a server without a local client
+  void QuitToMenu();                          // stops the host, or the client if active
+
+  // The game's server scene change (also used for the online scene); see the .cpp.
+  void ServerChangeScene(const std::string& newSceneName) override;
+  // Waits for the clients, then queues "SceneLoaded" and, after the online scene, loads
+  // the current room on top. The scene name is not used.
+  engine::RoutineHandle AreClientsReady(const std::string& sceneName, engine::Segment segment);
+
+  // The answer of the last address request (empty until one succeeds).
+  const std::string& publicAddress() const { return _publicAddress; }
+  bool IsPublicAddressRequestPending() const { return _addressRequest != nullptr; }
+
+  // --- notifications -----------------------------------------------------------------
+  void Awake() override;
+  void OnDestroy() override;
+  void OnStartServer() override;
+  void OnStartHost() override;
+  void OnStartClient() override;
+  void OnStopServer() override;
+  void OnStopHost() override;
+  void OnStopClient() override;
+  void OnServerConnect(engine::NetworkConnection& connection) override;
+  void OnServerSceneChanged(const std::string& sceneName) override;
+  void OnClientConnect() override;
+  void OnClientDisconnect() override;
+  void OnClientError(const std::string& error) override;
+  void OnClientChangeScene(const std::string& sceneName, bool additive) override;
+  // The program quits: every timed routine of this manager ends.
+  void OnApplicationQuit();
+
+ private:
+  friend void RegisterTamoNetworkManagerComponents(engine::ComponentTypes& types);
+
+  engine::RoutineHandle StartOwnRoutine(engine::Routine routine, engine::Segment segment);
+  engine::Routine ReadyWait();
+  bool ClientsReady() const;
+  void RequestPublicAddress();
+  engine::Routine AwaitPublicAddress();  // the request in _addressRequest
+
+  bool _isLocalHost = false;
+  std::string _publicAddress;
+  std::shared_ptr<engine::WebRequest> _addressRequest;
+  int _quitListener = 0;
+  std::string _sceneBeforeChange;  // what currentSceneName was before the change under way
+  std::string _routineTag;         // every routine of this manager, so quitting can end them
+};
+
+// Names "TamoNetworkManager" for content with the authored fields of the layer's manager
+// (networkAddress, port, maxConnections, onlineScene, offlineScene, playerTemplate,
+// spawnableTemplates, playerSpawnMethod, autoCreatePlayer) and its own
+// (publicAddressService, dedicatedServerMinClients).
+void RegisterTamoNetworkManagerComponents(engine::ComponentTypes& types);
+
+}  // namespace tamo

@@ -1,0 +1,259 @@
+#include "game/player/PlayerController.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/content/ComponentTypes.h"
+#include "engine/core/Runtime.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/net/NetworkAnimator.h"
+#include "engine/net/NetworkSession.h"
+#include "game/core/Debug.h"
+#include "game/core/GameEvent.h"
+#include "game/match/MatchManager.h"
+#include "game/match/MatchManagerSounds.h"
+#include "game/player/SkillManager.h"
+#include "game/player/WeaponRecords.h"
+#include "game/settings/ProfileManager.h"
+#include "game/settings/SettingsManager.h"
+
+namespace tamo {
+
+using engine::Runtime;
+using State = PlayerController::State;
+
+namespace {
+
+// What would be the class's static members: per device.
+struct PlayerControllerState {
+  engine::Ref<PlayerController> instance;
+  engine::Ref<engine::SceneObject> playerObject;
+};
+
+constexpr std::array<const char*, 8> StateNames{"IDLE",    "WALKING", "RUNNING", "ATTACKING",
+                                                "STUNNED", "DEAD",    "AIMING",  "WIN"};
+
+const char* StateName(State value) {
+  auto index = static_cast<std::size_t>(value);
+  return index < StateNames.size() ? StateNames[index] : "";
+}
+
+}  // namespace
+
+PlayerUiSink& PlayerUiSink::Of(Runtime& runtime) { return runtime.GetServices().Get<PlayerUiSink>(); }
+
+PlayerController* PlayerController::Instance() {
+  Runtime* runtime = Runtime::CurrentOrNull();
+  return runtime ? Instance(*runtime) : nullptr;
+}
+
+PlayerController* PlayerController::Instance(Runtime& runtime) {
+  auto* state = runtime.GetServices().Find<PlayerControllerState>();
+  return state ? state->instance.Get() : nullptr;
+}
+
+engine::Transform* PlayerController::playerTransform() {
+  Runtime* runtime = Runtime::CurrentOrNull();
+  return runtime ? playerTransform(*runtime) : nullptr;
+}
+
+engine::Transform* PlayerController::playerTransform(Runtime& runtime) {
+  auto* state = runtime.GetServices().Find<PlayerControllerState>();
+  engine::SceneObject* object = state ? state->playerObject.Get() : nullptr;
+  return object ? &object->GetTransform() : nullptr;
+}
+
+// --- lifecycle --------------------------------------------------------------------------
+
+void PlayerController::Awake() {
+  if (!navMeshAgent) navMeshAgent = Owner().GetComponent<engine::NavMeshAgent>();
+  if (!_animator) _animator = Owner().GetComponentInChildren<engine::Animator>(true);
+  if (!_networkAnimator) _networkAnimator = Owner().GetComponent<engine::NetworkAnimator>();
+  if (!HPBar) HPBar = Owner().GetComponentInChildren<PlayerHealthBar>(true);
+  if (!equippedWeapon && !equippedWeaponId.empty())
+    equippedWeapon = WeaponRecords::Find(runtime(), equippedWeaponId);
+  if (allWeapons.empty()) {
+    for (const std::string& id : allWeaponIds)
+      if (auto weapon = WeaponRecords::Find(runtime(), id)) allWeapons.push_back(std::move(weapon));
+  }
+}
+
+void PlayerController::Start() {
+  // Remote copies are placed by replication, not by their own agent.
+  if (!IsLocalPlayer())
+    if (engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->SetEnabled(false);
+}
+
+void PlayerController::OnStartServer() { _Health = _MaxHp; }
+
+void PlayerController::OnStartLocalPlayer() {
+  Runtime& rt = runtime();
+  if (engine::SceneObject* muzzle = bulletOffsetTransform.Get())
+    bulletOffset = muzzle->GetTransform().Position();
+  if (equippedWeapon && equippedWeapon->IsBurst) _curTimeBetweenBursts = equippedWeapon->TimeBetweenBursts;
+  if (SkillManager* skills = SkillManager::Instance(rt)) skills->Reset();
+  auto& state = rt.GetServices().Get<PlayerControllerState>();
+  if (!state.instance) state.instance = this;
+  if (SettingsManager* settings = SettingsManager::Instance(rt); settings && settings->IsLoaded) {
+    _MaxHp = settings->Player_MaxHP;
+    speed = settings->Player_MoveSpeed;
+  }
+  if (PlayerUiSink& ui = PlayerUiSink::Of(rt); ui.HasCamera()) ui.camera.Follow(GetTransform());
+  if (PlayerHealthBar* bar = HPBar.Get()) {
+    bar->ShowText = ShowTextOnHPBar;
+    bar->ForegroundColor = BarColor;
+    bar->BackgroundColor = BarBgColor;
+  }
+  if (engine::NavMeshAgent* agent = navMeshAgent.Get()) {
+    agent->SetUpdatePosition(true);
+    agent->SetUpdateRotation(false);  // the character turns itself
+  }
+  OnHealthChanged(_MaxHp);
+  if (HasAuthority()) {
+    state.playerObject = &Owner();
+    GameEvent::TriggerEvent("MyPlayerSpawned", engine::Ref<PlayerController>(this));
+  }
+  std::string id = ProfileManager::PlayerId(rt);
+  CmdSetPlayerId(id);
+  playerID = id;
+  CmdUpdateKills(playerID.Get(), 0);
+}
+
+// --- state and animation ----------------------------------------------------------------
+
+void PlayerController::OnStateChanged(State value) {
+  if (value != PlayerState.Get()) {
+    PlayerState = value;
+    triggerAnimation(StateName(value));
+    if (value == State::WIN) triggerAnimation("CANCEL_OVERRIDE");
+  }
+  if (equippedWeapon && equippedWeapon->IsBurst && value != State::ATTACKING && value != State::AIMING) {
+    _shotsFiredDuringBurst = 0;
+    _curTimeBetweenBursts = equippedWeapon->TimeBetweenBursts;
+  }
+}
+
+void PlayerController::triggerAnimation(const std::string& name) {
+  if (name.empty() || name == _previousTrigger) return;
+  engine::NetworkAnimator* networked = _networkAnimator.Get();
+  engine::Animator* plain = _animator.Get();
+  if (networked && networked->GetAnimator() && networked->GetAnimator()->Controller()) {
+    // The server fires networked triggers for every copy; a client's own hook would only
+    // be refused, and the server's trigger reaches it anyway.
+    if (IsServer() || !Session() || !Session()->IsClientActive()) {
+      int hash = engine::Animator::StringToHash(name);
+      for (const auto& parameter : networked->GetAnimator()->Parameters())
+        if (parameter.type == engine::AnimatorParameterType::Trigger && parameter.hash == hash)
+          networked->SetTrigger(hash);
+    }
+  } else if (plain) {
+    plain->SetTrigger(name);
+  }
+  if (!_previousTrigger.empty() && plain) plain->ResetTrigger(_previousTrigger);
+  _previousTrigger = name;
+}
+
+// --- health -----------------------------------------------------------------------------
+
+void PlayerController::OnHealthChanged(float value) { ApplyHealthChange(_Health.Get(), value); }
+
+void PlayerController::ApplyHealthChange(float oldHealth, float value) {
+  ++_healthHookRuns;
+  if (oldHealth <= 0) return;  // a dead player ignores further changes until respawned
+  if (value < oldHealth) triggerAnimation("HIT");
+  _Health = std::max(0.f, value);
+  if (value <= 0 && Die()) return;
+  Runtime& rt = runtime();
+  if (IsLocalPlayer()) {
+    PlayerUiSink& ui = PlayerUiSink::Of(rt);
+    if (ui.HasHud() && ui.hud.HPChanged) ui.hud.HPChanged(_MaxHp, _Health.Get());
+  }
+  MatchManager* match = MatchManager::Instance(rt);
+  if (IsClient() && !MatchManager::ceaseFire(rt) && !MatchManager::isPausing(rt) && match &&
+      match->matchStarted.Get()) {
+    MatchSoundSink& sounds = MatchSoundSink::Of(rt);
+    if (sounds.IsBound() && sounds.playSfxSound)
+      sounds.playSfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", position, -1);
+  }
+  if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
+}
+
+bool PlayerController::Die() {
+  Runtime& rt = runtime();
+  if (MaySendCommands()) CmdSetState(State::DEAD);
+  MatchSoundSink& sounds = MatchSoundSink::Of(rt);
+  if (sounds.IsBound() && sounds.playSfxAtListener)
+    sounds.playSfxAtListener(Audio::SoundsetCategory::PLAYER_VOICES, "player_death", -1);
+  if (HasSecondWind && HasAuthority()) {
+    HasSecondWind = false;
+    Respawn(false);
+    CmdRemoveSkill("Second Wind");
+    return true;
+  }
+  if (!HasAuthority()) {
+    GameEvent::TriggerEvent("PlayerDied", NetId());
+  } else {
+    MatchManager* match = MatchManager::Instance(rt);
+    if (!match || match->matchResult.Get() != MatchManager::MatchResult::DEFEAT) {
+      engine::RoutineOptions options;
+      options.boundTo = &Owner();
+      _reviveCheckHandle = rt.Routines().Start(ReviveCheckRoutine(), options);
+    }
+  }
+  return false;
+}
+
+engine::Routine PlayerController::ReviveCheckRoutine() {
+  co_await engine::Seconds(3);
+  CmdCheckRevive();
+}
+
+bool PlayerController::MaySendCommands() const {
+  if (IsServer()) return true;
+  engine::NetworkSession* session = Session();
+  return session && session->IsClientActive() && HasAuthority();
+}
+
+// --- skills -------------------------------------------------------------------------------
+
+void PlayerController::CheckSkills() {
+  SkillManager* manager = SkillManager::Instance(runtime());
+  if (!manager) return;
+  float oldMax = _MaxHp;
+  float newMax = ReadSkills(*manager);
+  if (newMax == oldMax) return;
+  _MaxHp = newMax;
+  // The server's copy alone heals: the owner's copy refreshes after the server's (through
+  // RpcCheckSkills) and would otherwise heal the same difference a second time.
+  if (IsServer()) CmdHeal(newMax - oldMax);
+}
+
+// --- content ------------------------------------------------------------------------------
+
+void RegisterPlayerComponents(engine::ComponentTypes& types) {
+  using P = PlayerController;
+  types.Register<PlayerHealthBar>("PlayerHealthBar")
+      .Field("ShowText", &PlayerHealthBar::ShowText)
+      .Field("ForegroundColor", &PlayerHealthBar::ForegroundColor)
+      .Field("BackgroundColor", &PlayerHealthBar::BackgroundColor);
+  types.Register<P>("PlayerController")
+      .Field("_MaxHp", &P::_MaxHp)
+      .Field("HPBar", &P::HPBar)
+      .Field("ShowTextOnHPBar", &P::ShowTextOnHPBar)
+      .Field("BarColor", &P::BarColor)
+      .Field("BarBgColor", &P::BarBgColor)
+      .Field("speed", &P::speed)
+      .Field("CollisionImmunityDuration", &P::CollisionImmunityDuration)
+      .Field("_animator", &P::_animator)
+      .Field("_networkAnimator", &P::_networkAnimator)
+      .Field("navMeshAgent", &P::navMeshAgent)
+      .Field("equippedWeapon", &P::equippedWeaponId)
+      .Field("allWeapons", &P::allWeaponIds)
+      .Field("_delayBetweenShots", &P::_delayBetweenShots)
+      .Field("bulletOffsetTransform", &P::bulletOffsetTransform)
+      .Field("bulletOffset", &P::bulletOffset);
+}
+
+}  // namespace tamo

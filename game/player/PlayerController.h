@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/net/NetworkMethods.h"
+#include "engine/net/SyncVar.h"
+#include "engine/routines/RoutineHandle.h"
+#include "game/player/ForcedMove.h"
+#include "game/player/PlayerControllerUi.h"
+#include "game/player/SkillCache.h"
+#include "game/player/Weapon.h"
+
+namespace tamo::engine {
+class Animator;
+class NetworkAnimator;
+class SceneObject;
+class ComponentTypes;
+class NavMeshAgent;
+class Runtime;
+class Transform;
+}  // namespace tamo::engine
+
+namespace tamo {
+
+class EnemyContact;
+class StickControllerBase;
+
+// The player character: one network object per connected player. The local player's copy
+// turns the stick into movement; the server's copy applies damage and healing and keeps
+// the match's records; every copy mirrors state and health into animation, sound and the
+// health bar. On the host, the server's copy and the host player's local copy are one.
+class PlayerController : public engine::NetworkBehaviour, public SkillCache {
+ public:
+  enum class State : std::int32_t {
+    IDLE = 0,
+    WALKING = 1,
+    RUNNING = 2,
+    ATTACKING = 3,
+    STUNNED = 4,
+    DEAD = 5,
+    AIMING = 6,
+    WIN = 7,
+  };
+
+  // The device's own player: the first local player to start, never cleared.
+  static PlayerController* Instance();
+  static PlayerController* Instance(engine::Runtime& runtime);
+  // The transform of the player this device has authority over, or null.
+  static engine::Transform* playerTransform();
+  static engine::Transform* playerTransform(engine::Runtime& runtime);
+
+  // --- replicated state (dirty bits 1, 2, 4) ------------------------------------------
+  engine::SyncVar<State> PlayerState{this, State::IDLE, engine::NetRange<State>{State::IDLE, State::WIN},
+                                     &PlayerController::OnStateChanged};
+  engine::SyncVar<float> _Health{this, 100.f, &PlayerController::OnHealthChanged};
+  engine::SyncVar<std::string> playerID{this, std::string()};
+
+  // --- authored and per-copy fields ---------------------------------------------------
+  // Each copy computes its own maximum (settings at start-up, the skill refresh).
+  float _MaxHp = 100;
+  bool ShowTextOnHPBar = true;
+  engine::Color BarColor = engine::Color::White();
+  engine::Color BarBgColor = engine::Color::Black();
+  // Refreshed every frame by the local player.
+  engine::Vector3 position;
+  float speed = 4;
+  float CollisionImmunityDuration = 0.1f;
+  engine::Ref<engine::Animator> _animator;
+  std::string _previousTrigger;
+  int level = 0;
+  engine::Ref<engine::NavMeshAgent> navMeshAgent;
+  engine::Vector3 _moveDirection;
+  engine::Vector3 _moveForward;
+  engine::Vector3 _moveSideways;
+  float _CollisionImmunityCur = 0;
+
+  // --- weapons and the shot cycle (the skill cache comes from SkillCache) ------------
+  std::shared_ptr<Weapon> equippedWeapon;
+  std::vector<std::shared_ptr<Weapon>> allWeapons;
+  float _delayBetweenShots = 0.1f;
+  // The muzzle point, or none; its world position is the shot's start.
+  engine::Ref<engine::SceneObject> bulletOffsetTransform;
+  engine::Vector3 bulletOffset{0, 1, 0};
+  float _curTimeBetweenBursts = 0;
+  int _shotsFiredDuringBurst = 0;
+  // The bar shown with the character, or none.
+  engine::Ref<PlayerHealthBar> HPBar;
+  // Authored weapon record ids, resolved into the two fields above when the object wakes.
+  std::string equippedWeaponId;
+  std::vector<std::string> allWeaponIds;
+  engine::Ref<engine::NetworkAnimator> _networkAnimator;
+
+  // --- server commands -------------------------------------------------------------
+  engine::Command<State> CmdSetState{this, "CmdSetState", &PlayerController::CmdSetStateServer};
+  engine::Command<float> CmdHeal{this, "CmdHeal", &PlayerController::CmdHealServer};
+  engine::Command<std::string> CmdSetPlayerId{this, "CmdSetPlayerId",
+                                              &PlayerController::CmdSetPlayerIdServer};
+  engine::Command<std::string, int> CmdUpdateKills{this, "CmdUpdateKills",
+                                                   &PlayerController::CmdUpdateKillsServer};
+  engine::Command<> CmdResetReadyState{this, "CmdResetReadyState",
+                                       &PlayerController::CmdResetReadyStateServer};
+  engine::Command<> CmdCheckRevive{this, "CmdCheckRevive", &PlayerController::CmdCheckReviveServer};
+  engine::Command<bool> CmdPause{this, "CmdPause", &PlayerController::CmdPauseServer};
+  engine::Command<float> CmdTakeDamage{this, "CmdTakeDamage", &PlayerController::CmdTakeDamageServer};
+  engine::Command<int> CmdLevelup{this, "CmdLevelup", &PlayerController::CmdLevelupServer};
+  engine::Command<> CmdCheckPlayerLevelUpConditions{this, "CmdCheckPlayerLevelUpConditions",
+                                                    &PlayerController::CmdCheckPlayerLevelUpConditionsServer};
+  engine::Command<std::string> CmdAddSkill{this, "CmdAddSkill", &PlayerController::CmdAddSkillServer};
+  engine::Command<std::string> CmdRemoveSkill{this, "CmdRemoveSkill",
+                                              &PlayerController::CmdRemoveSkillServer};
+  engine::Command<engine::Vector3, engine::Quaternion, int> CmdFire{this, "CmdFire",
+                                                                    &PlayerController::CmdFireServer};
+  // A respawn that starts on the owning client (Second Wind, the revive button) asks the
+  // server to respawn its copy too, so health and the active players agree everywhere.
+  engine::Command<bool> CmdRespawn{this, "CmdRespawn", &PlayerController::CmdRespawnServer};
+
+  // --- client broadcasts and targeted calls -------------------------------------------
+  engine::ClientRpc<float, float, float, int> RpcUpdateXp{this, "RpcUpdateXp",
+                                                          &PlayerController::RpcUpdateXpClient};
+  engine::ClientRpc<> RpcSetMaxLevel{this, "RpcSetMaxLevel", &PlayerController::RpcSetMaxLevelClient};
+  engine::ClientRpc<std::string> RpcOpenWindow{this, "RpcOpenWindow", &PlayerController::RpcOpenWindowClient};
+  engine::ClientRpc<int> RpcLevelUp{this, "RpcLevelUp", &PlayerController::RpcLevelUpClient};
+  engine::ClientRpc<> RpcCheckSkills{this, "RpcCheckSkills", &PlayerController::RpcCheckSkillsClient};
+  engine::TargetRpc<engine::Vector3> TargetRpcTeleportToPosition{
+      this, "TargetRpcTeleportToPosition", &PlayerController::TargetRpcTeleportToPositionClient};
+  engine::TargetRpc<engine::Vector3> TargetRpcMoveToPosition{
+      this, "TargetRpcMoveToPosition", &PlayerController::TargetRpcMoveToPositionClient};
+
+  // --- called by other parts of the game ----------------------------------------------
+  bool isDead() const { return _Health.Get() <= 0; }
+  // Server side: the match's respawn of all players.
+  void Reset();
+  void Respawn(bool sendToStart);
+  void Resurrect() { Respawn(false); }
+  void StartPause(bool value) { CmdPause(value); }
+  // Refreshes the skill cache from the players' shared skills.
+  void CheckSkills();
+  // The hook of PlayerState and the server side of CmdSetState.
+  void OnStateChanged(State value);
+  // The hook of _Health; also run by the damage step and at local start-up.
+  void OnHealthChanged(float value);
+  void triggerAnimation(const std::string& name);
+  ForcedMove& forcedMove() { return _forcedMove; }
+  const ForcedMove& forcedMove() const { return _forcedMove; }
+  // The damage an enemy's touch deals in the current room (progressive difficulty).
+  float ContactDamage(float collisionDamage, bool isBoss) const;
+  // The current target of the shooting step, or null.
+  engine::SceneObject* target() const { return _target.Get(); }
+
+  // --- behaviour and network hooks -----------------------------------------------------
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnStartServer() override;
+  void OnStartLocalPlayer() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  friend void RegisterPlayerComponents(engine::ComponentTypes& types);
+
+  void CmdSetStateServer(State value);
+  void CmdHealServer(float amount);
+  void CmdSetPlayerIdServer(std::string playerId);
+  void CmdUpdateKillsServer(std::string id, int value);
+  void CmdResetReadyStateServer();
+  void CmdCheckReviveServer();
+  void CmdPauseServer(bool value);
+  void CmdTakeDamageServer(float damage);
+  void CmdLevelupServer(int curLevel);
+  void CmdCheckPlayerLevelUpConditionsServer();
+  void CmdAddSkillServer(std::string s);
+  void CmdRemoveSkillServer(std::string skillname);
+  void CmdFireServer(engine::Vector3 pos, engine::Quaternion rota, int diagbullets);
+  void CmdRespawnServer(bool sendToStart);
+  void RpcUpdateXpClient(float prev, float cur, float next, int curlvl);
+  void RpcSetMaxLevelClient();
+  void RpcOpenWindowClient(std::string windowHeader);
+  void RpcLevelUpClient(int lvl);
+  void RpcCheckSkillsClient();
+  void TargetRpcTeleportToPositionClient(engine::Vector3 target);
+  void TargetRpcMoveToPositionClient(engine::Vector3 target);
+
+  // Per-frame slots of the targeting and shooting step.
+  void UpdateTargeting();
+  void UpdateLeadPrediction();
+  bool FaceTargetWhileAutoShooting(const StickControllerBase* stick);
+  void UpdateFiring();
+
+  void UpdateStickMovement(const StickControllerBase* stick);
+  // The hook's steps with the health before the change in view; false when the change was
+  // refused (the player was already dead).
+  void ApplyHealthChange(float oldHealth, float value);
+  // Death; true when Second Wind took over (the rest of the change is skipped).
+  bool Die();
+  // Sends a command where this copy may: on the server (runs at once) or on the owning
+  // client. Other copies learn the outcome from the server's replicated state.
+  bool MaySendCommands() const;
+  engine::Routine RespawnRoutine(bool sendToStart);
+  engine::Routine ReviveCheckRoutine();
+  engine::Routine TeleportRoutine(engine::Vector3 target);
+  void ApplyContact(const EnemyContact& enemy);
+
+  ForcedMove _forcedMove;
+  engine::Ref<engine::SceneObject> _target;
+  engine::RoutineHandle _respawnHandle;
+  engine::RoutineHandle _reviveCheckHandle;
+  int _healthHookRuns = 0;
+  // Server side: this player was offered its revive and has not used it yet.
+  bool _reviveOffered = false;
+};
+
+// Names the player components for content ("PlayerController" and its authored fields).
+void RegisterPlayerComponents(engine::ComponentTypes& types);
+
+}  // namespace tamo

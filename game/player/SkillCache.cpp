@@ -1,0 +1,26 @@
+#include "game/player/SkillCache.h"
+
+#include "game/player/SkillManager.h"
+
+namespace tamo {
+
+float SkillCache::ReadSkills(const SkillManager& manager) {
+  HasPierce = manager.HasPierce();
+  HasRicochet = manager.HasRicochet();
+  HasFreeze = manager.HasFreeze();
+  HasAdrenaline = manager.HasAdrenaline();
+  HasSecondWind = manager.HasSecondWind();
+  DamageBoni = manager.GetDamageBoni();
+  AttackSpeedBoni = manager.GetAttackSpeedBoni();
+  BurnBoni = manager.GetBurnBoni();
+  MaxHpBoni = manager.GetMaxHPBoni();
+  const float maxHp = BaseMaxHp * MaxHpBoni;
+  DiagonalBulletCount = manager.GetDiagonalBulletsCount();
+  HealBoni = manager.GetHealBoni();
+  XpBoni = manager.GetXpBoni();
+  VampBoni = manager.GetLeechBoni();
+  HeadshotBoni = manager.GetHeadshotBoni();
+  return maxHp;
+}
+
+}  // namespace tamo
