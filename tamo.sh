@@ -61,6 +61,10 @@ fuzz_messages() {
   cmake --build "$dir" -j "$(jobs)" --target message_fuzz
   mkdir -p "$corpus"
   cp fuzz/corpus/message/* "$corpus"/
+  # Readable stacks in a report need a symbolizer; clang-16's runtime looks only for its own.
+  local symbolizer
+  symbolizer=$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)
+  [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
   echo "tamo.sh: fuzzing the message decoders for 60 s"
   "$dir"/fuzz/message_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$dir"/ "$corpus"

@@ -88,6 +88,7 @@ void NetworkClient::HandleSceneChange(NetReader& reader) {
   _ready = false;
   _sceneFollows = false;
   if (onSceneChange) _runtime.Guard([&] { onSceneChange(change.sceneName, change.additive); });
+  if (!_active) return;  // the notification left the server: no load for a session that is over
   if (!change.additive) _sceneObjects.clear();  // they go with the scenes being replaced
   _loads.push_back(_runtime.Scenes().LoadSceneAsync(
       change.sceneName, change.additive ? LoadSceneMode::Additive : LoadSceneMode::Single));
@@ -114,6 +115,11 @@ void NetworkClient::HandleSpawn(NetReader& reader) {
   } else if (!identity) {
     SceneObject* object = MakeObject(spawn);
     if (!object) return Drop(MessageKind::Spawn, "unknown asset id '" + spawn.assetId + "'");
+    if (!_active) {
+      // A spawn handler that left the server: the object belongs to no session now.
+      _runtime.Destroy(object);
+      return;
+    }
     identity = object->GetComponent<NetworkIdentity>();
     if (!identity) identity = object->AddComponent<NetworkIdentity>();
     identity->assetId = spawn.assetId;

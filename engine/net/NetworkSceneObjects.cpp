@@ -27,7 +27,7 @@ std::string NetworkSceneObjects::PathOf(const SceneObject& object) {
   std::string path;
   for (const SceneObject* at = &object; at; at = at->Parent()) {
     std::string part = at->Name();
-    if (at->Parent()) part += "[" + std::to_string(at->GetTransform().SiblingIndex()) + "]";
+    if (at->Parent()) part.append("[").append(std::to_string(at->GetTransform().SiblingIndex())).append("]");
     path = path.empty() ? part : part + "/" + path;
   }
   return path;
@@ -46,7 +46,7 @@ std::vector<NetworkIdentity*> NetworkSceneObjects::Assign(Runtime& runtime, Scen
     identity->_sceneIdAssigned = true;
     // Template instances and spawned objects are not placed objects.
     if (identity->NetId() != 0 || !identity->AssetId().empty()) continue;
-    if (occurrence > 1) path += "#" + std::to_string(occurrence);
+    if (occurrence > 1) path.append("#").append(std::to_string(occurrence));
     identity->_sceneId = Compute(info->name, path);
     assigned.push_back(identity);
   }

@@ -5,7 +5,8 @@
 namespace tamo::engine {
 
 std::optional<HostPort> ParseHostPort(std::string_view text, bool allowAnyPort, std::string& error) {
-  std::string quoted = "\"" + std::string(text) + "\"";
+  std::string quoted;
+  quoted.append("\"").append(text).append("\"");
   size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) {
     error = "bad address " + quoted + ": expected host:port";

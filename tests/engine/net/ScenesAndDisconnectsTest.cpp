@@ -221,3 +221,22 @@ TEST(NetworkReentry, ClientLeavingFromInsideABroadcastEndsCleanly) {
 
 }  // namespace
 }  // namespace tamo::engine::nettest
+
+namespace tamo::engine::nettest {
+namespace {
+
+TEST(NetworkReentry, ClientLeavingWhenToldToChangeSceneLoadsNothingMore) {
+  Session s(1);
+  s.Join();
+  Device& client = *s.clients[0];
+  client.Client().onSceneChange = [&](const std::string&, bool) { client.manager->StopClient(); };
+  s.host->Server().SendSceneChange("Room", true);
+  s.Step(30);
+  EXPECT_FALSE(client.Client().Active());
+  EXPECT_EQ(client.runtime.Scenes().GetSceneByName("Room"), nullptr);
+  EXPECT_FALSE(client.Client().IsLoadingScene());
+  EXPECT_EQ(client.log.Count("Ready needs a client"), 0u);
+}
+
+}  // namespace
+}  // namespace tamo::engine::nettest
