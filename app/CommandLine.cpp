@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "engine/net/transport/HostPort.h"
 #include "engine/prefs/Profile.h"
 
 #ifndef TAMO_CONTENT_DIR
@@ -11,10 +12,45 @@
 
 namespace tamo::app {
 
+std::string_view RoleName(NetRole role) {
+  switch (role) {
+    case NetRole::Host:
+      return "host";
+    case NetRole::Server:
+      return "server";
+    case NetRole::Client:
+      return "client";
+    case NetRole::None:
+      break;
+  }
+  return {};
+}
+
+namespace {
+
+// "host" or "host:port" with a port of 1-65535; the manager's port fills in a bare host.
+std::string CheckJoinAddress(const std::string& address) {
+  std::string error;
+  std::string withPort = address.find(':') == std::string::npos ? address + ":1" : address;
+  if (!engine::ParseHostPort(withPort, false, error)) return "expected HOST or HOST:PORT: " + error;
+  if (address.front() == '*') return "cannot join every interface ('*'); name the host";
+  return {};
+}
+
+}  // namespace
+
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, int& exitCode) {
   Options options;
   options.content = TAMO_CONTENT_DIR;
+  if (args.empty()) {
+    // Until there is a window, starting the game means hosting a match in this terminal.
+    options.headless = true;
+    options.role = NetRole::Host;
+    exitCode = 0;
+    return options;
+  }
   CLI::App cli{"Tamo: a co-operative top-down shooter.", "tamo"};
+  cli.footer("Without any option, tamo hosts a match and runs until Ctrl-C.");
   cli.add_flag("--headless", options.headless, "Run without a window (servers, tests, tools)");
   cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::Range(1, 1000000000));
   cli.add_option("--step", options.step, "Seconds per frame of the fixed-step clock")
@@ -31,14 +67,52 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   cli.add_option("--seed", options.seed, "Seed of the device's random source");
   cli.add_option("--content", options.content, "Folder of the game's content")->check(CLI::ExistingDirectory);
 
+  bool host = false;
+  bool server = false;
+  CLI::Option* hostFlag = cli.add_flag("--host", host, "Host a match: a server and this device's own player");
+  CLI::Option* serverFlag =
+      cli.add_flag("--server", server, "Run a dedicated server that waits for remote players");
+  CLI::Option* connect =
+      cli.add_option("--connect", options.connectAddress, "Join the match at HOST or HOST:PORT")
+          ->check(CLI::Validator(
+              [](std::string& address) {
+                return address.empty() ? std::string("the address is empty") : CheckJoinAddress(address);
+              },
+              "ADDRESS"));
+  hostFlag->excludes(serverFlag)->excludes(connect);
+  serverFlag->excludes(connect);
+  int port = 0;
+  CLI::Option* portOption =
+      cli.add_option("--port", port, "UDP port to host on or to join (default: the game's)")
+          ->check(CLI::Range(1, 65535));
+
+  CLI::Option* listen =
+      cli.add_option("--listen", options.listenHost,
+                     "Interface a host or server listens on (default: every one)")
+          ->check(CLI::Validator(
+              [](std::string& name) {
+                std::string error;
+                return engine::ParseHostPort(name + ":1", false, error) ? std::string{} : error;
+              },
+              "HOST"));
+  listen->excludes(connect);
+
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last-first
   try {
     cli.parse(reversed);
+    if (portOption->count() > 0 && !host && !server && connect->count() == 0)
+      throw CLI::ValidationError("--port", "needs --host, --server or --connect");
+    if (listen->count() > 0 && !host && !server)
+      throw CLI::ValidationError("--listen", "needs --host or --server");
   } catch (const CLI::ParseError& error) {
     exitCode = cli.exit(error, std::cout, std::cerr);
     if (exitCode != 0) exitCode = 2;
     return std::nullopt;
   }
+  if (host) options.role = NetRole::Host;
+  if (server) options.role = NetRole::Server;
+  if (connect->count() > 0) options.role = NetRole::Client;
+  if (portOption->count() > 0) options.port = static_cast<std::uint16_t>(port);
   exitCode = 0;
   return options;
 }

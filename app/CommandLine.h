@@ -4,9 +4,21 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamo::app {
+
+// What this device does on the network.
+enum class NetRole {
+  None,    // no network: load the scene and step it
+  Host,    // a server with this device's own client and player
+  Server,  // a dedicated server that waits for remote clients
+  Client,  // joins a match hosted elsewhere
+};
+
+// "host", "server", "client" (empty text for None).
+std::string_view RoleName(NetRole role);
 
 // What the command line asks the executable to do.
 struct Options {
@@ -19,10 +31,18 @@ struct Options {
   // devices never share identities generated from it.
   std::optional<std::uint64_t> seed;
   std::filesystem::path content;
+
+  NetRole role = NetRole::None;
+  std::string connectAddress;         // Client: "host" or "host:port"
+  std::optional<std::uint16_t> port;  // the network manager's own unless given; 0 lets the system pick
+  std::string listenHost;             // Host, Server: the interface to listen on; the manager's unless given
+  // Print a status line every this many seconds of game time while running in real time.
+  double statusInterval = 10.0;
 };
 
 // Parses the arguments. Returns the options, or nothing with `exitCode` set: 0 after
-// --help, 2 after a message on stderr for bad input.
+// --help, 2 after a message on stderr for bad input. No arguments at all is what a player
+// starting the game gets: host a match and run until stopped.
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, int& exitCode);
 
 }  // namespace tamo::app

@@ -1,0 +1,205 @@
+#include "app/GameDevice.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <random>
+#include <utility>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/transport/Transport.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameSetup.h"
+#include "game/match/TamoNetworkManager.h"
+#include "game/player/PlayerController.h"
+
+namespace tamo::app {
+
+namespace {
+
+engine::RuntimeConfig MakeConfig(const Options& options, std::vector<std::string> commandLine,
+                                 std::filesystem::path preferencesFile) {
+  engine::RuntimeConfig config;
+  config.seed =
+      options.seed ? *options.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  config.contentRoot = options.content;
+  config.profile = options.profile;
+  config.preferencesFile = std::move(preferencesFile);
+  config.commandLine = std::move(commandLine);
+  return config;
+}
+
+// The port of a "host:port" text; 0 when there is none.
+std::uint16_t PortOf(const std::string& address) {
+  std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos) return 0;
+  unsigned value = 0;
+  const char* first = address.data() + colon + 1;
+  const char* last = address.data() + address.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc{} && end == last && value <= 65535 ? static_cast<std::uint16_t>(value) : 0;
+}
+
+}  // namespace
+
+GameDevice::GameDevice(const Options& options, std::vector<std::string> commandLine,
+                       std::filesystem::path preferencesFile)
+    : _options(options),
+      _runtime(std::make_unique<engine::Runtime>(
+          MakeConfig(options, std::move(commandLine), std::move(preferencesFile)))) {
+  InstallGame(*_runtime);
+}
+
+GameDevice::~GameDevice() = default;
+
+bool GameDevice::Begin(std::string& error) {
+  if (!_runtime->Content().SceneExists(_options.scene)) {
+    error = fmt::format("no scene '{}' in {}", _options.scene, _options.content.string());
+    return false;
+  }
+  engine::Runtime::Scope scope(*_runtime);
+  _startLoad = _runtime->Scenes().LoadSceneAsync(_options.scene, engine::LoadSceneMode::Single);
+  _state = _options.role == NetRole::None ? RoleState::Off : RoleState::Waiting;
+  return true;
+}
+
+TamoNetworkManager* GameDevice::Manager() const { return TamoNetworkManager::Instance(*_runtime); }
+
+void GameDevice::Fail(std::string message, int exitCode) {
+  _state = RoleState::Failed;
+  _failure = std::move(message);
+  _failureExitCode = exitCode;
+}
+
+void GameDevice::Step(double seconds) {
+  _runtime->Step(seconds);
+  if (_state == RoleState::Waiting) {
+    // The start scene loads within a frame or two; one without a manager cannot play.
+    if (Manager()) {
+      StartRole();
+    } else if (!_startLoad || _startLoad->IsDone()) {
+      Fail(_startLoad && _startLoad->Failed()
+               ? fmt::format("scene '{}' could not be loaded: {}", _options.scene, _startLoad->Error())
+               : fmt::format("scene '{}' has no network manager to {} with", _options.scene,
+                             _options.role == NetRole::Client ? "join" : "host"),
+           2);
+    }
+    return;
+  }
+  TamoNetworkManager* manager = Manager();
+  if (_state == RoleState::Starting || _state == RoleState::Running) {
+    if (!manager) {
+      Fail("the network manager is gone", 1);
+      return;
+    }
+    if (_options.role == NetRole::Client) {
+      engine::NetworkClient& client = manager->Client();
+      if (!client.Active()) {
+        Fail(_wasJoined ? fmt::format("lost the connection to {}", JoinAddress())
+                        : fmt::format("could not join {}", JoinAddress()),
+             1);
+        return;
+      }
+      if (Joined()) {
+        _wasJoined = true;
+        _state = RoleState::Running;
+      }
+    } else if (!manager->Server().Active()) {
+      Fail("the server has stopped", 1);
+    }
+  }
+}
+
+void GameDevice::StartRole() {
+  TamoNetworkManager* manager = Manager();
+  engine::Runtime::Scope scope(*_runtime);
+  if (_options.port) manager->port = *_options.port;
+  if (!_options.listenHost.empty()) manager->listenHost = _options.listenHost;
+  switch (_options.role) {
+    case NetRole::Host:
+      if (!manager->HostGame())
+        return Fail(fmt::format("could not host a match on port {}", manager->port), 1);
+      _state = RoleState::Running;
+      return;
+    case NetRole::Server:
+      if (!manager->StartDedicatedServer())
+        return Fail(fmt::format("could not start a server on port {}", manager->port), 1);
+      _state = RoleState::Running;
+      return;
+    case NetRole::Client:
+      if (!manager->JoinGame(_options.connectAddress))
+        return Fail(fmt::format("could not join {}", JoinAddress()), 1);
+      _state = RoleState::Starting;
+      return;
+    case NetRole::None:
+      return;
+  }
+}
+
+std::uint16_t GameDevice::ListeningPort() const {
+  TamoNetworkManager* manager = Manager();
+  if (!manager || !manager->Server().Active()) return 0;
+  engine::Transport* transport = manager->Server().GetTransport();
+  std::uint16_t bound = transport ? PortOf(transport->LocalAddress()) : 0;
+  return bound != 0 ? bound : manager->port;
+}
+
+std::string GameDevice::JoinAddress() const {
+  if (_options.role != NetRole::Client) return {};
+  const std::string& address = _options.connectAddress;
+  if (address.find(':') != std::string::npos) return address;
+  TamoNetworkManager* manager = Manager();
+  std::uint16_t port = _options.port ? *_options.port : manager ? manager->port : 0;
+  return fmt::format("{}:{}", address, port);
+}
+
+int GameDevice::PlayerCount() const {
+  return static_cast<int>(_runtime->FindObjectsOfType<PlayerController>().size());
+}
+
+bool GameDevice::Joined() const {
+  TamoNetworkManager* manager = Manager();
+  if (!manager || _state == RoleState::Failed) return false;
+  switch (_options.role) {
+    case NetRole::Client:
+    case NetRole::Host: {
+      engine::NetworkClient& client = manager->Client();
+      return client.Active() && client.IsConnected() && client.LocalPlayer() != nullptr;
+    }
+    case NetRole::Server:
+      return _state == RoleState::Running;
+    case NetRole::None:
+      break;
+  }
+  return false;
+}
+
+std::string GameDevice::RoleSummary() const {
+  if (_options.role == NetRole::None) return {};
+  int players = PlayerCount();
+  std::string where;
+  switch (_options.role) {
+    case NetRole::Host:
+    case NetRole::Server:
+      where = _state == RoleState::Running ? fmt::format(" on port {}", ListeningPort()) : " (not running)";
+      break;
+    case NetRole::Client:
+      where = Joined()     ? fmt::format(" joined {}", JoinAddress())
+              : _wasJoined ? fmt::format(" lost {}", JoinAddress())
+                           : fmt::format(" not joined {}", JoinAddress());
+      break;
+    case NetRole::None:
+      break;
+  }
+  return fmt::format(", {}{}, {} player{}", RoleName(_options.role), where, players, players == 1 ? "" : "s");
+}
+
+std::string GameDevice::StatusLine() const {
+  return fmt::format("tamo: {:.0f} s, scene '{}'{}", _runtime->Clock().Time(),
+                     _runtime->Scenes().ActiveSceneName(), RoleSummary());
+}
+
+}  // namespace tamo::app
