@@ -44,6 +44,11 @@ struct MemoryPacket {
 // carries packets with simulated loss, delay, jitter, duplication and reordering, drawn from its
 // own seeded random source, so the same seed and the same calls give the same traffic. The owner
 // (a test, or the app for the host's own client) keeps it alive longer than its transports.
+//
+// Time: a packet's due time is the sender's clock plus the link's delay, and the receiver takes
+// it once its own clock reaches that. The endpoints' clocks must therefore run in step: a device
+// made later than its peers (a late joiner in a test) has to be brought up to their time before
+// it connects, or everything sent to it waits until its clock catches up.
 class MemoryNetwork {
  public:
   explicit MemoryNetwork(std::uint64_t seed = 1) : _random(seed) {}
