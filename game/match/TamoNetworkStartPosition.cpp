@@ -19,7 +19,9 @@ void TamoNetworkStartPosition::Awake() {
   engine::Runtime::Scope scope(runtime());  // the bus is the device's own
   const engine::Scene* scene = runtime().Scenes().GetScene(Owner().Scene());
   _sceneName = scene ? scene->name : std::string();
-  if (RoomManager* rooms = RoomManager::Instance(runtime())) {
+  // A client loads a room before the room list reaches it; its start points wait for the
+  // event like any other (only the server places players).
+  if (RoomManager* rooms = RoomManager::Instance(runtime()); rooms && rooms->MaxRooms() > 0) {
     if (!_sceneName.empty() && rooms->currentRoom() == _sceneName) Register(std::any(_sceneName));
   }
   GameEvent::RegisterToEvent(RegisterEvent, EventCallback(this, &TamoNetworkStartPosition::Register));

@@ -4,6 +4,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/net/NetworkConnection.h"
 #include "game/core/Debug.h"
 #include "game/match/MatchManager.h"
 #include "game/player/PlayerController.h"
@@ -35,6 +36,13 @@ void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
   }
   playerID = playerId;
   if (MatchManager* match = MatchManager::Instance(runtime())) match->AddPlayerController(this);
+  // A player who joins mid-match plays with the group's skills: its device learns them
+  // (its own start has just emptied its list) and the server's copy reads them.
+  SkillManager* skills = SkillManager::Instance(runtime());
+  if (skills && !skills->AcquiredSkills.empty()) {
+    if (engine::NetworkConnection* connection = ConnectionToClient()) skills->SendAcquiredTo(*connection);
+    CheckSkills();
+  }
 }
 
 void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
@@ -115,12 +123,15 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
   Respawn(sendToStart);
 }
 
+// Experience is each player's own: the HUD shows the local player's, as its kill count.
 void PlayerController::RpcUpdateXpClient(float prev, float cur, float next, int curlvl) {
+  if (!IsLocalPlayer()) return;
   PlayerUiSink& ui = PlayerUiSink::Of(runtime());
   if (ui.HasHud() && ui.hud.UpdateXP) ui.hud.UpdateXP(prev, cur, next, curlvl);
 }
 
 void PlayerController::RpcSetMaxLevelClient() {
+  if (!IsLocalPlayer()) return;
   PlayerUiSink& ui = PlayerUiSink::Of(runtime());
   if (ui.HasHud() && ui.hud.SetMaxLevel) ui.hud.SetMaxLevel();
 }

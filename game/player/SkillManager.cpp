@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
+#include "engine/net/NetworkConnection.h"
 #include "game/analytics/AnalyticsGate.h"
 #include "game/core/Debug.h"
 #include "game/player/PlayerController.h"
@@ -115,6 +116,7 @@ void SkillManager::AddSkill(int index) {
     return;
   }
   AcquireSkill(Skills[static_cast<size_t>(index)]);
+  RefreshPlayers();
   if (IsServer()) RpcAddSkill(index);
 }
 
@@ -128,6 +130,7 @@ void SkillManager::OnRpcAddSkill(int index) {
     return;
   }
   AcquireSkill(Skills[static_cast<size_t>(index)]);
+  RefreshPlayers();
 }
 
 void SkillManager::AcquireSkill(const std::shared_ptr<Skill>& skill) {
@@ -145,14 +148,31 @@ void SkillManager::AcquireSkill(const std::shared_ptr<Skill>& skill) {
   Analytics::SendEvent("SKILL_ACQUIRED", "Skill", skill->Name, "Level", std::to_string(skill->CurrentLevel));
 }
 
+void SkillManager::SendAcquiredTo(engine::NetworkConnection& connection) {
+  if (!IsServer() || connection.IsLocal()) return;  // the host's own client shares this list
+  for (const auto& skill : AcquiredSkills) {
+    int index = GetSkillIndex(skill);
+    if (index < 0) continue;
+    for (int level = 0; level < skill->CurrentLevel; ++level) TargetRpcAddSkill.To(connection, index);
+  }
+}
+
 void SkillManager::RemoveSkill(const std::string& name) {
   if (!LowerAcquired(name, false)) return;
+  RefreshPlayers();
   if (IsServer()) RpcRemoveSkill(name);
 }
 
 void SkillManager::OnRpcRemoveSkill(std::string name) {
   if (IsServer()) return;
-  LowerAcquired(name, true);
+  if (LowerAcquired(name, true)) RefreshPlayers();
+}
+
+void SkillManager::RefreshPlayers() {
+  // The skills are the group's: every player object on this device reads the change now,
+  // not only the one that chose it (another player's spent Second Wind, a group bonus).
+  Runtime::Scope scope(runtime());
+  for (PlayerController* player : runtime().FindObjectsOfType<PlayerController>()) player->CheckSkills();
 }
 
 bool SkillManager::LowerAcquired(std::string_view name, bool byObjectName) {

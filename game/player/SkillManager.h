@@ -11,6 +11,7 @@
 
 namespace tamo::engine {
 class ComponentTypes;
+class NetworkConnection;
 class Runtime;
 }  // namespace tamo::engine
 
@@ -45,6 +46,8 @@ class SkillManager : public engine::NetworkBehaviour {
   // On every client: unless this device is the server, lower the first acquired record
   // whose ObjectName is `name`.
   engine::ClientRpc<std::string> RpcRemoveSkill{this, "RpcRemoveSkill", &SkillManager::OnRpcRemoveSkill};
+  // To one client: acquire Skills[index], as RpcAddSkill does.
+  engine::TargetRpc<int> TargetRpcAddSkill{this, "TargetRpcAddSkill", &SkillManager::OnRpcAddSkill};
 
   // Empties the acquired list and zeroes every record's level, then CmdReset does the
   // same once more. Both are local to this device; nothing is sent.
@@ -69,6 +72,10 @@ class SkillManager : public engine::NetworkBehaviour {
   // Every device: one level more of that record. HealJuice heals this device's own player
   // and is never listed; any other type is listed once. Reports "SKILL_ACQUIRED".
   void AcquireSkill(const std::shared_ptr<Skill>& skill);
+  // Server: gives a remote client the group's acquired skills, one level at a time. Its
+  // player's start has just emptied its list; without this a device that joins mid-match
+  // would play without the skills the group already holds.
+  void SendAcquiredTo(engine::NetworkConnection& connection);
 
   // What the acquired skills add up to (sums in list order, 32-bit floats).
   bool HasPierce() const;
@@ -97,6 +104,8 @@ class SkillManager : public engine::NetworkBehaviour {
   // Lowers the first acquired record matching by Name or by ObjectName; whether one was
   // found.
   bool LowerAcquired(std::string_view name, bool byObjectName);
+  // Every player object of this device refreshes its skill cache.
+  void RefreshPlayers();
   bool HasType(Skill::Type type) const;
   // 1 + the sum of Amount x level / 100 over the acquired records of that type.
   float SumPercent(Skill::Type type) const;

@@ -262,8 +262,10 @@ TEST_F(PlayerNetworkTest, LevelUpAndExperienceRelaysReachEveryClient) {
   for (auto* device : {session.host.get(), session.clients[0].get(), session.clients[1].get()}) {
     EXPECT_EQ(device->PlayerWithId("client0")->level, 3);
     EXPECT_EQ(device->ui.windows, (std::vector<std::string>{"SkillSelectionWindow", "ResultWindow"}));
-    EXPECT_EQ(device->ui.xp, std::vector<float>{150});
-    EXPECT_EQ(device->ui.maxLevelCalls, 1);
+    // Experience and the maximum level show on the player's own HUD only.
+    const bool owner = device == session.clients[0].get();
+    EXPECT_EQ(device->ui.xp, owner ? std::vector<float>{150} : std::vector<float>{});
+    EXPECT_EQ(device->ui.maxLevelCalls, owner ? 1 : 0);
   }
 }
 

@@ -253,20 +253,23 @@ TEST_F(SkillNetworkTest, AClientsPickRefreshesThatPlayersCacheEverywhere) {
   }
 }
 
-TEST_F(SkillNetworkTest, ALateJoinerStartsFromAnEmptyList) {
+TEST_F(SkillNetworkTest, ALateJoinerIsGivenTheGroupsSkills) {
   Join(1);
-  OnHost([](SkillManager& skills) { skills.AddSkill(0); });
+  OnHost([](SkillManager& skills) {
+    skills.AddSkill(0);
+    skills.AddSkill(0);
+  });
   Step(5);
   StartClient(1);
   for (int f = 0; f < 600 && !Joined(3); ++f) Step();
   ASSERT_TRUE(Joined(3));
   Step(10);
-  EXPECT_EQ(clients[1]->Acquired(), "");
-  EXPECT_EQ(clients[0]->Acquired(), "Power Shot:1");
+  EXPECT_EQ(clients[1]->Acquired(), "Power Shot:2");
+  EXPECT_EQ(clients[0]->Acquired(), "Power Shot:2");
   OnHost([](SkillManager& skills) { skills.AddSkill(3); });
   Step(5);
-  EXPECT_EQ(clients[1]->Acquired(), "Piercing Shot:1");
-  EXPECT_EQ(clients[0]->Acquired(), "Power Shot:1,Piercing Shot:1");
+  EXPECT_EQ(clients[1]->Acquired(), "Power Shot:2,Piercing Shot:1");
+  EXPECT_EQ(clients[0]->Acquired(), "Power Shot:2,Piercing Shot:1");
 }
 
 TEST_F(SkillNetworkTest, AnIndexBeyondAClientsListIsRefusedThere) {

@@ -1,0 +1,122 @@
+// A kill's experience, the level-up it brings, the skill chosen and the group sharing it.
+#include <gtest/gtest.h>
+
+#include "IntegrationTestSupport.h"
+
+namespace tamo::integrationtest {
+namespace {
+
+class KillsAndSkillsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    session.BeginFight();
+    for (GameDevice* device : session.Devices()) device->ui = {};
+  }
+  // The client's choice in the skill window: its player's command, then its level-up check.
+  void Choose(int client, const std::string& skill) {
+    GameDevice& device = *session.clients[client];
+    device.Do([&] {
+      device.LocalPlayer()->CmdAddSkill(skill);
+      device.LocalPlayer()->CmdCheckPlayerLevelUpConditions();
+    });
+    session.Step(10);
+  }
+  GameSession session;
+};
+
+TEST_F(KillsAndSkillsTest, AKillReachesTheKillersHudAloneAndItsLevelUpOffersTheChoice) {
+  MatchManager* match = session.host->Match();
+  session.host->Do([&] { match->UpdateKills("client0", 1, 50); });
+  session.Step(10);
+
+  EXPECT_EQ(match->GetPlayerData("client0").killCount, 1);
+  EXPECT_FLOAT_EQ(match->GetPlayerData("client0").MatchXP, match->XpPerKill);
+  GameDevice& killer = *session.clients[0];
+  EXPECT_EQ(killer.ui.kills, std::vector<int>{1});
+  EXPECT_EQ(killer.ui.xp, std::vector<float>{match->XpPerKill});
+  // The other players' HUDs show their own count and experience, not the killer's.
+  for (GameDevice* other : {session.host.get(), session.clients[1].get()}) {
+    EXPECT_TRUE(other->ui.kills.empty());
+    EXPECT_TRUE(other->ui.xp.empty());
+  }
+
+  // Enough kills for a level; the level-up check offers a choice.
+  const int needed = static_cast<int>(match->XpPerLevel / match->XpPerKill);
+  session.host->Do([&] {
+    match->UpdateKills("client0", needed - 1, 50);
+    match->checkLevelUps("client0");
+  });
+  session.Step(10);
+  EXPECT_EQ(match->GetPlayerData("client0").MatchLevel, 1);
+  EXPECT_TRUE(match->GetPlayerData("client0").notReady);
+  EXPECT_EQ(match->GetPlayerData("client1").MatchLevel, 0);
+  for (GameDevice* device : session.Devices()) {
+    EXPECT_EQ(device->ui.Count("SkillSelectionWindow"), 1);
+    EXPECT_EQ(device->PlayerWithId("client0")->level, 1);
+  }
+
+  Choose(0, "Thick Skin");
+  EXPECT_FALSE(match->GetPlayerData("client0").notReady);
+  EXPECT_FALSE(match->AreClientsNotReady());
+  for (GameDevice* device : session.Devices()) {
+    SCOPED_TRACE(device->runtime.Prefs().GetString("playerID"));
+    EXPECT_EQ(device->Acquired(), std::vector<std::string>{"Thick Skin:1"});
+    // The skill is the group's: every player's object on every device reads it.
+    for (PlayerController* player : device->Players()) {
+      SCOPED_TRACE(player->playerID.Get());
+      EXPECT_FLOAT_EQ(player->MaxHpBoni, 1.2f);
+      EXPECT_FLOAT_EQ(player->_MaxHp, 120);
+      EXPECT_FLOAT_EQ(player->_Health.Get(), 120);  // healed by the gain, once
+    }
+  }
+  // Each owner's HUD shows the new maximum.
+  for (GameDevice* device : session.Devices()) {
+    ASSERT_FALSE(device->ui.hpChanges.empty());
+    EXPECT_FLOAT_EQ(device->ui.hpChanges.back().first, 120);
+    EXPECT_FLOAT_EQ(device->ui.hpChanges.back().second, 120);
+  }
+}
+
+TEST_F(KillsAndSkillsTest, TheStartRoomsFirstChoiceOfEveryPlayerAddsUp) {
+  MatchManager* match = session.host->Match();
+  session.host->Do([&] { match->CheckLevelUpForAllPlayers(); });
+  session.Step(10);
+  EXPECT_TRUE(match->AreClientsNotReady());
+  session.host->Do([&] {
+    session.host->LocalPlayer()->CmdAddSkill("Power Shot");
+    session.host->LocalPlayer()->CmdCheckPlayerLevelUpConditions();
+  });
+  Choose(0, "Power Shot");
+  Choose(1, "Brainiac");
+  EXPECT_FALSE(match->AreClientsNotReady());
+  for (GameDevice* device : session.Devices()) {
+    SCOPED_TRACE(device->runtime.Prefs().GetString("playerID"));
+    EXPECT_EQ(device->Acquired(), (std::vector<std::string>{"Power Shot:2", "Brainiac:1"}));
+    for (PlayerController* player : device->Players()) {
+      EXPECT_FLOAT_EQ(player->DamageBoni, 1.2f);
+      EXPECT_FLOAT_EQ(player->XpBoni, 1.15f);
+    }
+  }
+  // The server's copies credit with the shared bonus.
+  session.host->Do([&] { match->UpdateKills("client1", 2, 50); });
+  EXPECT_FLOAT_EQ(match->GetPlayerData("client1").MatchXP, 1.15f * 2 * match->XpPerKill);
+}
+
+TEST_F(KillsAndSkillsTest, HealJuiceChosenByOneHealsEveryPlayerOnce) {
+  for (const char* id : {"host", "client0", "client1"}) session.Damage(id, 50);
+  session.Step(10);
+  Choose(1, "Heal Juice");
+  session.Step(10);
+  for (GameDevice* device : session.Devices()) {
+    SCOPED_TRACE(device->runtime.Prefs().GetString("playerID"));
+    EXPECT_TRUE(device->Acquired().empty());  // an instant heal is never listed
+    for (PlayerController* player : device->Players()) {
+      SCOPED_TRACE(player->playerID.Get());
+      EXPECT_FLOAT_EQ(player->_Health.Get(), 85);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamo::integrationtest
