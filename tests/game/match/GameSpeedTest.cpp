@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/net/NetworkGuards.h"
+#include "game/match/MatchManagerSounds.h"
 #include "tests/game/match/MatchTestSupport.h"
 
 namespace tamo::matchtest {

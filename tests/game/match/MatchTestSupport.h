@@ -2,34 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkServer.h"
-#include "engine/net/NetworkSession.h"
-#include "engine/net/transport/MemoryTransport.h"
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Transform.h"
 #include "game/core/GameEvent.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MatchManagerHud.h"
-#include "game/match/MatchManagerSounds.h"
 #include "game/match/RoomManager.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerControllerUi.h"
 #include "game/settings/PreferencesKeys.h"
+#include "tests/game/support/GameDevices.h"
 
 namespace tamo::matchtest {
 
 inline constexpr const char* kPlayerAsset = "6d61746368706c61796572746573743031";
 inline constexpr const char* kEnemyAsset = "6d61746368656e656d7974657374303031";
-inline constexpr double kStep = 1.0 / 60.0;
 
 // A networked stand-in for an enemy: the match only needs its handle, id and position.
 class TestEnemy : public engine::NetworkBehaviour {};
@@ -82,71 +78,25 @@ inline engine::SceneObject* MakeEnemy(engine::Runtime& runtime, engine::Vector3 
 }
 
 // The network manager of the tests: players made in code, start positions of its own.
-class MatchNetManager : public engine::NetworkManager {
- public:
-  void OnServerAddPlayer(engine::NetworkConnection& connection) override {
-    engine::Transform* start = GetStartPosition();
-    engine::SceneObject* player = MakePlayer(runtime(), start ? start->Position() : engine::Vector3{});
-    Server().AddPlayerForConnection(connection, player);
-  }
-};
-
-inline engine::RuntimeConfig ConfigWithSeed(std::uint64_t seed) {
-  engine::RuntimeConfig config;
-  config.seed = seed;
-  return config;
-}
+using MatchNetManager = gametest::CodePlayersManager<engine::NetworkManager, MakePlayer>;
 
 // One device: a runtime with the match scenes, a network manager and its log.
-struct MatchDevice {
+struct MatchDevice : gametest::Device<MatchNetManager> {
   // `playerId` is the identity the device's player reports (the profile's stored one).
   MatchDevice(engine::MemoryNetwork& network, std::uint64_t seed, const SceneSetup& setup,
               const std::string& playerId)
-      : runtime(ConfigWithSeed(seed)), scenes(runtime, setup), log(runtime.Log()) {
+      : Device(gametest::DeviceConfig(seed)), scenes(runtime, setup) {
     runtime.Prefs().SetString(PreferencesKeys::PlayerId, playerId);
     runtime.Scenes().SetSource(&scenes);
     engine::Runtime::Scope scope(runtime);
-    engine::SceneObject* managerObject = runtime.CreateObject("NetworkManager");
-    manager = managerObject->AddComponent<MatchNetManager>();
-    manager->listenHost = "host";
-    manager->networkAddress = "host";
+    AddManager(network);
     manager->onlineScene = "Online";
-    manager->transportFactory = [&network](const engine::TransportSettings& settings, engine::LogSink& sink) {
-      return std::make_unique<engine::MemoryTransport>(network, settings, &sink);
-    };
-    for (int i = 0; i < setup.startPositions; ++i) {
-      engine::SceneObject* start = runtime.CreateObject("Start" + std::to_string(i), managerObject);
-      start->GetTransform().SetPosition({10.f * static_cast<float>(i + 1), 0, 5});
-      starts.push_back(start);
-    }
-    Client().RegisterSpawnHandler(kPlayerAsset,
-                                  [this](const std::string&, engine::Vector3 position, engine::Quaternion) {
-                                    return MakePlayer(runtime, position);
-                                  });
-    Client().RegisterSpawnHandler(kEnemyAsset,
-                                  [this](const std::string&, engine::Vector3 position, engine::Quaternion) {
-                                    return MakeEnemy(runtime, position);
-                                  });
-  }
-  ~MatchDevice() { runtime.Log().SetWriter({}); }
-
-  // Registers the start positions with the network manager (a scene change clears them).
-  void RegisterStarts() {
-    manager->ClearStartPositions();
-    for (engine::SceneObject* start : starts) manager->RegisterStartPosition(&start->GetTransform());
+    for (int i = 0; i < setup.startPositions; ++i)
+      AddStart({10.f * static_cast<float>(i + 1), 0, 5}, &manager->Owner());
+    SpawnInCode(kPlayerAsset, MakePlayer);
+    SpawnInCode(kEnemyAsset, MakeEnemy);
   }
 
-  engine::NetworkServer& Server() { return engine::NetworkSession::Of(runtime).Server(); }
-  engine::NetworkClient& Client() { return engine::NetworkSession::Of(runtime).Client(); }
-  MatchManager* Match() { return MatchManager::Instance(runtime); }
-  RoomManager* Rooms() { return RoomManager::Instance(runtime); }
-  PlayerController* LocalPlayer() { return PlayerController::Instance(runtime); }
-  std::vector<PlayerController*> Players() { return runtime.FindObjectsOfType<PlayerController>(); }
-  PlayerController* PlayerWithId(const std::string& id) {
-    for (PlayerController* player : Players())
-      if (player->playerID.Get() == id) return player;
-    return nullptr;
-  }
   float GameSpeed() { return MatchManager::GameSpeed(runtime); }
   bool CeaseFire() { return MatchManager::ceaseFire(runtime); }
 
@@ -158,34 +108,19 @@ struct MatchDevice {
     return enemy->GetComponent<TestEnemy>();
   }
 
-  engine::Runtime runtime;
   MatchScenes scenes;
-  engine::LogCapture log;
-  MatchNetManager* manager = nullptr;
-  std::vector<engine::SceneObject*> starts;
 };
 
 // A host and clients stepped together; clients can join later.
-struct MatchSession {
-  explicit MatchSession(int clientCount = 1, SceneSetup setup = {}) : _setup(std::move(setup)) {
+struct MatchSession : gametest::Session<MatchDevice> {
+  explicit MatchSession(int clientCount = 1, SceneSetup setup = {}) : Session(7), _setup(std::move(setup)) {
     host = std::make_unique<MatchDevice>(network, 100, _setup, "host-player");
     for (int i = 0; i < clientCount; ++i) AddDevice();
   }
   // A device whose player is "client-<n>" (n counting from 0), unless named otherwise.
   MatchDevice& AddDevice(std::string playerId = {}) {
     if (playerId.empty()) playerId = "client-" + std::to_string(clients.size());
-    clients.push_back(std::make_unique<MatchDevice>(network, 200 + clients.size(), _setup, playerId));
-    // The in-memory network delivers by each device's clock: a device made later starts at
-    // the others' time, or everything would reach it late by the difference.
-    double behind = host->runtime.Clock().UnscaledTime() - clients.back()->runtime.Clock().UnscaledTime();
-    if (behind > 0) clients.back()->runtime.Step(behind);
-    return *clients.back();
-  }
-  void Step(int frames = 1) {
-    for (int f = 0; f < frames; ++f) {
-      host->runtime.Step(kStep);
-      for (auto& client : clients) client->runtime.Step(kStep);
-    }
+    return AddClient(std::make_unique<MatchDevice>(network, 200 + clients.size(), _setup, playerId));
   }
   // Starts the host and every client and steps until each player has its record.
   bool Join(int maxFrames = 600) {
@@ -202,14 +137,8 @@ struct MatchSession {
     if (!device.manager->StartClient()) return nullptr;
     return StepUntilJoined(maxFrames) ? &device : nullptr;
   }
-  template <class Predicate>
-  bool StepUntil(Predicate done, int maxFrames = 600) {
-    for (int f = 0; f < maxFrames && !done(); ++f) Step();
-    return done();
-  }
   bool StepUntilJoined(int maxFrames) {
-    for (int f = 0; f < maxFrames && !Joined(); ++f) Step();
-    if (!Joined()) return false;
+    if (!StepUntil([this] { return Joined(); }, maxFrames)) return false;
     Step(10);
     return true;
   }
@@ -228,25 +157,11 @@ struct MatchSession {
       if (record.playerID == id) return &record;
     return nullptr;
   }
-  // Every device's log, for failure messages.
-  std::string Logs() {
-    std::string text;
-    auto dump = [&text](const std::string& who, MatchDevice& device) {
-      for (const auto& entry : device.log.Entries()) text += who + ": " + entry.text + "\n";
-    };
-    dump("host", *host);
-    for (size_t i = 0; i < clients.size(); ++i) dump("client" + std::to_string(i), *clients[i]);
-    return text;
-  }
   // The host's copy of a device's own player.
   PlayerController* ServerCopyOf(MatchDevice& device) {
     PlayerController* local = device.LocalPlayer();
     return local ? host->PlayerWithId(local->playerID.Get()) : nullptr;
   }
-
-  engine::MemoryNetwork network{7};
-  std::unique_ptr<MatchDevice> host;
-  std::vector<std::unique_ptr<MatchDevice>> clients;
 
  private:
   SceneSetup _setup;

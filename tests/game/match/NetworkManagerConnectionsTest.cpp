@@ -29,7 +29,7 @@ TEST(NetworkManagerLateJoin, AClientJoiningInRoom3GetsRoom3OnTopAndTheServerTell
   EXPECT_TRUE(host.RemoteConnection(0)->isReady);
   EXPECT_EQ(late.Rooms()->currentRoomIndex.Get(), 3);
   EXPECT_EQ(late.Rooms()->previousRoom.Get(), "Room2");
-  s.StepFrames(60);
+  s.Step(60);
   EXPECT_EQ(host.SceneLoadedCount("Room3"), 2u);
   EXPECT_EQ(host.manager->currentSceneName, "Room3");
 }
@@ -39,11 +39,11 @@ TEST(NetworkManagerLateJoin, AClientJoiningWhileOnlyTheOnlineSceneIsThereGetsNoR
   world.slots.clear();  // the server never gets past the online scene
   Session s(1, world);
   ASSERT_TRUE(s.host->manager->HostGame());
-  s.StepFrames(30);
+  s.Step(30);
   ASSERT_EQ(s.host->sceneLoaded, (std::vector<std::string>{Online}));
   ASSERT_TRUE(s.clients[0]->manager->JoinGame("host"));
   ASSERT_TRUE(s.ClientInRoom(0, Online));
-  s.StepFrames(60);
+  s.Step(60);
   EXPECT_EQ(s.clients[0]->SceneNames(), (std::vector<std::string>{Online}));
   EXPECT_EQ(s.host->sceneLoaded, (std::vector<std::string>{Online}));
 }
@@ -64,7 +64,7 @@ TEST_P(NetworkManagerDedicated, WaitsForItsRemoteClientsBeforeTheMatchHearsOfASc
   server.manager->dedicatedServerMinClients = needed;
   ASSERT_TRUE(server.manager->StartDedicatedServer());
   EXPECT_FALSE(server.manager->IsLocalHost());
-  s.StepFrames(120);
+  s.Step(120);
   // Loaded, but nobody to play: no event and no room yet.
   EXPECT_EQ(server.SceneNames(), (std::vector<std::string>{Online}));
   EXPECT_TRUE(server.sceneLoaded.empty());
@@ -73,7 +73,7 @@ TEST_P(NetworkManagerDedicated, WaitsForItsRemoteClientsBeforeTheMatchHearsOfASc
     ASSERT_TRUE(s.clients[static_cast<size_t>(i)]->manager->JoinGame("host"));
     ASSERT_TRUE(s.ClientInRoom(static_cast<size_t>(i), Online));
   }
-  s.StepFrames(60);
+  s.Step(60);
   EXPECT_TRUE(server.sceneLoaded.empty());
 
   Device& last = *s.clients.back();
@@ -146,7 +146,7 @@ TEST(NetworkManagerQuit, QuitToMenuStopsTheHostOnTheHostAndTheClientOnAClient) {
   s.clients[0]->manager->QuitToMenu();
   EXPECT_FALSE(s.clients[0]->manager->isNetworkActive());
   EXPECT_EQ(s.clients[0]->manager->loadSceneMode, LoadSceneMode::Single);
-  s.StepFrames(10);
+  s.Step(10);
   EXPECT_TRUE(s.host->Server().Active());  // only the client left
   EXPECT_TRUE(s.host->Client().Active());
 
@@ -169,7 +169,7 @@ TEST(NetworkManagerQuit, StoppingTheServerUnregistersTheCurrentRoomsStartPositio
   s.host->manager->StopServer();
   EXPECT_EQ(s.host->manager->onlineScene, Online);
   EXPECT_EQ(s.host->manager->loadSceneMode, LoadSceneMode::Single);
-  s.StepFrames(2);
+  s.Step(2);
   for (auto* start : starts) EXPECT_FALSE(start->registered());
 }
 
@@ -177,11 +177,11 @@ TEST(NetworkManagerQuit, QuittingTheProgramEndsTheManagersRoutines) {
   Session s(1);
   Device& server = *s.host;
   ASSERT_TRUE(server.manager->StartDedicatedServer());
-  s.StepFrames(60);  // the ready wait is under way, waiting for a client
+  s.Step(60);  // the ready wait is under way, waiting for a client
   server.runtime.Device().NotifyQuitting();
   ASSERT_TRUE(s.clients[0]->manager->JoinGame("host"));
   ASSERT_TRUE(s.ClientInRoom(0, Online));
-  s.StepFrames(120);
+  s.Step(120);
   EXPECT_TRUE(server.sceneLoaded.empty());
   EXPECT_EQ(server.SceneNames(), (std::vector<std::string>{Online}));
 }
@@ -239,13 +239,13 @@ TEST_P(NetworkManagerPublicAddress, IsAskedWhenTheClientConnectsWithoutHoldingAF
   ASSERT_TRUE(s.ClientInRoom(0, "Room1"));
   EXPECT_TRUE(client.manager->IsPublicAddressRequestPending());
   EXPECT_EQ(service->startedUrl.get(), "https://address.example/");  // the worker has it, and holds
-  s.StepFrames(30);
+  s.Step(30);
   EXPECT_TRUE(client.manager->IsPublicAddressRequestPending());
   EXPECT_TRUE(gui.calls.empty());
 
   service->gate.set_value();
   for (int f = 0; f < 2000 && client.manager->IsPublicAddressRequestPending(); ++f) {
-    s.StepFrames();
+    s.Step();
     std::this_thread::yield();
   }
   ASSERT_FALSE(client.manager->IsPublicAddressRequestPending());
@@ -294,10 +294,10 @@ TEST(NetworkManagerPublicAddress, AManagerGoneBeforeTheAnswerLeavesTheWorkerToFi
   service->startedUrl.get();
 
   client.runtime.Destroy(&client.manager->Owner());
-  s.StepFrames(2);
+  s.Step(2);
   ASSERT_EQ(TamoNetworkManager::Instance(client.runtime), nullptr);
   service->gate.set_value();
-  s.StepFrames(30);
+  s.Step(30);
   EXPECT_TRUE(gui.calls.empty());  // nobody was left to show it
 }
 

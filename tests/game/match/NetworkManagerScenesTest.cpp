@@ -26,7 +26,7 @@ TEST(NetworkManagerHosting, OnlineSceneSingleThenStartRoomOnTopAndSceneLoadedFor
   EXPECT_TRUE(host.Rooms()->Initialized());
   EXPECT_EQ(host.Rooms()->firstScene.Get(), "Room1");
   // Nothing more happens by itself.
-  s.StepFrames(120);
+  s.Step(120);
   EXPECT_EQ(host.sceneLoaded.size(), 2u);
 }
 
@@ -75,7 +75,7 @@ TEST(NetworkManagerScenes, ALoadedSceneOnlyQueuesSceneLoadedAgain) {
   EXPECT_TRUE(s.host->RemoteConnection(0)->isReady);
   EXPECT_FALSE(s.host->Server().IsMessageProcessingPaused());
   EXPECT_EQ(s.host->manager->startPositions().size(), startsBefore);
-  s.StepFrames(30);
+  s.Step(30);
   EXPECT_EQ(s.host->SceneLoadedCount("Room1"), 2u);
   EXPECT_EQ(s.host->manager->currentSceneName, "Room1");
   // The client was told nothing: it kept its scenes and stayed ready all along.
@@ -139,7 +139,7 @@ TEST(NetworkManagerScenes, AFailedLoadIsLoggedAndNeitherTellsTheMatchNorLateJoin
   ASSERT_TRUE(s.StepUntil([&] { return s.host->log.Count("Scene Nowhere could not be loaded") == 1; }));
   EXPECT_FALSE(s.host->Server().IsMessageProcessingPaused());
   EXPECT_EQ(s.host->manager->currentSceneName, "Room1");
-  s.StepFrames(30);
+  s.Step(30);
   EXPECT_EQ(s.host->SceneLoadedCount("Nowhere"), 0u);
   // A client joining now is sent the room that is really there.
   ASSERT_TRUE(s.clients[0]->manager->JoinGame("host"));
@@ -152,7 +152,7 @@ TEST(NetworkManagerScenes, WithoutRoomsTheServerStaysInTheOnlineScene) {
   world.slots.clear();
   Session s(0, world);
   ASSERT_TRUE(s.host->manager->HostGame());
-  s.StepFrames(120);
+  s.Step(120);
   EXPECT_EQ(s.host->log.Count("Rooms not found! Can not start server"), 1u);
   EXPECT_EQ(s.host->SceneNames(), (std::vector<std::string>{Online}));
   EXPECT_EQ(s.host->sceneLoaded, (std::vector<std::string>{Online}));
@@ -163,7 +163,7 @@ TEST(NetworkManagerScenes, TheStartRoomWaitsForTheMatchManager) {
   world.withMatchManager = false;
   Session s(0, world);
   ASSERT_TRUE(s.host->manager->HostGame());
-  s.StepFrames(120);
+  s.Step(120);
   // Without the match's manager nothing knows the rooms: the room manager is not the
   // device's, and no room is loaded.
   EXPECT_EQ(s.host->Rooms(), nullptr);

@@ -20,7 +20,7 @@ class NetworkManagerStartPositions : public ::testing::Test {
   }
   void Raise(const char* eventName, std::any args) {
     host.Do([&] { GameEvent::TriggerEvent(eventName, std::move(args)); });
-    s.StepFrames(2);
+    s.Step(2);
   }
   // Loads a room on the host only, as a scene that is not the current room.
   void LoadOnTheSide(const std::string& room) {
@@ -112,7 +112,7 @@ TEST_F(NetworkManagerStartPositions, ASceneChangeEmptiesTheListAndTheNewRoomFill
 TEST_F(NetworkManagerStartPositions, ADestroyedPointLeavesTheListAndStopsListening) {
   auto room1 = host.StartsOf("Room1");
   host.runtime.Destroy(&room1[0]->Owner());
-  s.StepFrames(2);
+  s.Step(2);
   EXPECT_EQ(host.RegisteredStarts(), (std::vector<std::string>{"Room1-Start1"}));
   Raise("UnRegister Start Positions", std::string("Room1"));
   Raise("Register Start Positions", std::string("Room1"));

@@ -2,26 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkServer.h"
-#include "engine/net/NetworkSession.h"
 #include "engine/net/SyncVar.h"
-#include "engine/net/transport/MemoryNetwork.h"
-#include "engine/net/transport/MemoryTransport.h"
 #include "engine/scene/SceneManager.h"
-#include "game/core/GameEvent.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/match/TamoNetworkStartPosition.h"
+#include "tests/game/support/GameDevices.h"
 
 namespace tamo::netmanagertest {
 
@@ -29,7 +25,6 @@ using engine::Runtime;
 using engine::SceneObject;
 using engine::Vector3;
 
-inline constexpr double Step = 1.0 / 60.0;
 inline constexpr const char* Online = "BattleManagers";
 inline constexpr const char* PlayerAsset = "5d1e0c7a9b3f4e21a6c8d0f2b4e6a8c0";
 
@@ -48,14 +43,8 @@ inline SceneObject* MakePlayer(Runtime& runtime, Vector3 position) {
   return object;
 }
 
-inline engine::RuntimeConfig ConfigWithSeed(std::uint64_t seed) {
-  engine::RuntimeConfig config;
-  config.seed = seed;
-  return config;
-}
-
 // The authored world of the tests: the online scene with the match's managers, and
-// rooms with start points.
+// rooms with start points. Each device keeps its own copy, as each has its own content.
 struct World {
   std::vector<std::vector<std::string>> slots{{"Room1"}, {"Room2"}, {"Room3"}};
   std::map<std::string, std::vector<Vector3>> starts{
@@ -66,7 +55,7 @@ struct World {
 
 class WorldScenes : public engine::SceneSource {
  public:
-  WorldScenes(Runtime& runtime, const World& world) : _runtime(runtime), _world(world) {}
+  WorldScenes(Runtime& runtime, World world) : _runtime(runtime), _world(std::move(world)) {}
   bool SceneExists(const std::string& name) const override {
     return name == Online || _world.starts.contains(name);
   }
@@ -93,18 +82,11 @@ class WorldScenes : public engine::SceneSource {
 
  private:
   Runtime& _runtime;
-  const World& _world;
+  World _world;
 };
 
 // The game's manager with players made in code instead of from a template.
-class TestNetworkManager : public TamoNetworkManager {
- public:
-  void OnServerAddPlayer(engine::NetworkConnection& connection) override {
-    engine::Transform* start = GetStartPosition();
-    SceneObject* player = MakePlayer(runtime(), start ? start->Position() : Vector3{});
-    Server().AddPlayerForConnection(connection, player);
-  }
-};
+using TestNetworkManager = gametest::CodePlayersManager<TamoNetworkManager, MakePlayer>;
 
 // What the GUI and HUD halves of the seam were asked to do, in order.
 struct GuiRecorder {
@@ -126,46 +108,23 @@ struct GuiRecorder {
   }
 };
 
-struct Device {
+struct Device : gametest::Device<TestNetworkManager> {
   Device(engine::MemoryNetwork& network, std::uint64_t seed, const World& world)
-      : runtime(ConfigWithSeed(seed)), scenes(runtime, world), log(runtime.Log()) {
+      : gametest::Device<TestNetworkManager>(gametest::DeviceConfig(seed)), scenes(runtime, world) {
     runtime.Scenes().SetSource(&scenes);
     Runtime::Scope scope(runtime);
-    SceneObject* object = runtime.CreateObject("NetworkManager");
-    manager = object->AddComponent<TestNetworkManager>();
-    manager->listenHost = "host";
-    manager->networkAddress = "host";
+    AddManager(network);
     manager->publicAddressService.clear();  // no requests unless a test wants them
-    manager->transportFactory = [&network](const engine::TransportSettings& settings, engine::LogSink& sink) {
-      return std::make_unique<engine::MemoryTransport>(network, settings, &sink);
-    };
-    Client().RegisterSpawnHandler(PlayerAsset,
-                                  [this](const std::string&, Vector3 position, engine::Quaternion) {
-                                    return MakePlayer(runtime, position);
-                                  });
+    SpawnInCode(PlayerAsset, MakePlayer);
     listener = runtime.CreateObject("Listener");
     runtime.DontDestroyOnLoad(listener);
-    GameEvent::RegisterToEvent("SceneLoaded", EventCallback(listener, "record", [this](const std::any& args) {
-                                 const std::string* name = std::any_cast<std::string>(&args);
-                                 sceneLoaded.push_back(name ? *name : "?");
-                               }));
+    RecordSceneLoaded(listener);
   }
-  ~Device() { runtime.Log().SetWriter({}); }
 
-  engine::NetworkServer& Server() { return engine::NetworkSession::Of(runtime).Server(); }
-  engine::NetworkClient& Client() { return engine::NetworkSession::Of(runtime).Client(); }
-  RoomManager* Rooms() { return RoomManager::Instance(runtime); }
-  bool HasScene(const std::string& name) {
-    const engine::Scene* scene = runtime.Scenes().GetSceneByName(name);
-    return scene && scene->isLoaded;
-  }
   std::vector<std::string> SceneNames() {
     std::vector<std::string> names;
     for (const engine::Scene& scene : runtime.Scenes().LoadedScenes()) names.push_back(scene.name);
     return names;
-  }
-  size_t SceneLoadedCount(const std::string& name) const {
-    return static_cast<size_t>(std::count(sceneLoaded.begin(), sceneLoaded.end(), name));
   }
   std::vector<Networking::TamoNetworkStartPosition*> StartsOf(const std::string& scene) {
     std::vector<Networking::TamoNetworkStartPosition*> found;
@@ -185,42 +144,16 @@ struct Device {
       if (!connection->IsLocal()) remote.push_back(connection);
     return index < remote.size() ? remote[index] : nullptr;
   }
-  // Runs a call with this device current, as the frame would.
-  template <class F>
-  void Do(F&& call) {
-    Runtime::Scope scope(runtime);
-    call();
-  }
 
-  Runtime runtime;
   WorldScenes scenes;
-  engine::LogCapture log;
-  TestNetworkManager* manager = nullptr;
   SceneObject* listener = nullptr;
-  std::vector<std::string> sceneLoaded;  // "SceneLoaded" arguments as this device's bus delivered them
 };
 
 // A host (or a dedicated server) and clients over the in-memory transport.
-struct Session {
-  explicit Session(int clientCount = 2, World w = {}) : world(std::move(w)) {
+struct Session : gametest::Session<Device> {
+  explicit Session(int clientCount = 2, const World& world = {}) : gametest::Session<Device>(7) {
     host = std::make_unique<Device>(network, 100, world);
-    for (int i = 0; i < clientCount; ++i)
-      clients.push_back(std::make_unique<Device>(network, 200 + i, world));
-  }
-  void StepFrames(int frames = 1) {
-    for (int f = 0; f < frames; ++f) {
-      host->runtime.Step(Step);
-      for (auto& client : clients) client->runtime.Step(Step);
-    }
-  }
-  // Steps until `done` holds (at most `maxFrames`); tells whether it did.
-  template <class F>
-  bool StepUntil(F&& done, int maxFrames = 600) {
-    for (int f = 0; f < maxFrames; ++f) {
-      if (done()) return true;
-      StepFrames();
-    }
-    return done();
+    for (int i = 0; i < clientCount; ++i) AddClient(std::make_unique<Device>(network, 200 + i, world));
   }
   // The host is up with the start room loaded on top of the online scene.
   bool HostInStartRoom() {
@@ -240,11 +173,6 @@ struct Session {
       host->manager->ServerChangeScene(rooms->GetRoom(rooms->currentRoomIndex));
     });
   }
-
-  World world;
-  engine::MemoryNetwork network{7};
-  std::unique_ptr<Device> host;
-  std::vector<std::unique_ptr<Device>> clients;
 };
 
 }  // namespace tamo::netmanagertest

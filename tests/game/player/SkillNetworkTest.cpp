@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkServer.h"
-#include "engine/net/NetworkSession.h"
-#include "engine/net/transport/MemoryTransport.h"
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
 #include "tests/game/player/SkillTestSupport.h"
+#include "tests/game/support/GameDevices.h"
 
 using namespace tamo;
 using engine::Runtime;
@@ -25,7 +23,6 @@ using Type = Skill::Type;
 namespace {
 
 constexpr const char* kSkillPlayerAsset = "736b696c6c706c617965723031323334";
-constexpr double kStep = 1.0 / 60.0;
 
 // The skills every device authors, in the same order.
 std::vector<std::shared_ptr<Skill>> AuthoredSkills() {
@@ -65,47 +62,20 @@ engine::SceneObject* MakePlayer(Runtime& runtime, engine::Vector3 position) {
   return object;
 }
 
-class SkillNetManager : public engine::NetworkManager {
- public:
-  void OnServerAddPlayer(engine::NetworkConnection& connection) override {
-    Server().AddPlayerForConnection(connection, MakePlayer(runtime(), {}));
-  }
-};
+// Players come at the origin: the scenes have no start positions.
+using SkillNetManager = gametest::CodePlayersManager<engine::NetworkManager, MakePlayer>;
 
-engine::RuntimeConfig Seeded(std::uint64_t seed) {
-  engine::RuntimeConfig config;
-  config.seed = seed;
-  return config;
-}
-
-struct SkillDevice {
+struct SkillDevice : gametest::Device<SkillNetManager> {
   SkillDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::string& playerId)
-      : id(playerId), runtime(Seeded(seed)), scenes(runtime), log(runtime.Log()) {
+      : Device(gametest::DeviceConfig(seed)), id(playerId), scenes(runtime) {
     runtime.Scenes().SetSource(&scenes);
     Runtime::Scope scope(runtime);
     runtime.Prefs().SetString("playerID", playerId);
-    manager = runtime.CreateObject("NetworkManager")->AddComponent<SkillNetManager>();
-    manager->listenHost = "host";
-    manager->networkAddress = "host";
+    AddManager(network);
     manager->onlineScene = "Online";
-    manager->transportFactory = [&network](const engine::TransportSettings& settings, engine::LogSink& sink) {
-      return std::make_unique<engine::MemoryTransport>(network, settings, &sink);
-    };
-    engine::NetworkSession::Of(runtime).Client().RegisterSpawnHandler(
-        kSkillPlayerAsset, [this](const std::string&, engine::Vector3 position, engine::Quaternion) {
-          return MakePlayer(runtime, position);
-        });
+    SpawnInCode(kSkillPlayerAsset, MakePlayer);
   }
-  ~SkillDevice() { runtime.Log().SetWriter({}); }
 
-  SkillManager* Skills() { return SkillManager::Instance(runtime); }
-  PlayerController* Own() { return PlayerController::Instance(runtime); }
-  std::vector<PlayerController*> Players() { return runtime.FindObjectsOfType<PlayerController>(); }
-  PlayerController* PlayerWithId(const std::string& playerId) {
-    for (PlayerController* player : Players())
-      if (player->playerID.Get() == playerId) return player;
-    return nullptr;
-  }
   // Names and levels of the acquired list, "Power Shot:2,Second Wind:1".
   std::string Acquired() {
     std::string text;
@@ -116,32 +86,21 @@ struct SkillDevice {
 
   std::string id;
   bool started = false;
-  Runtime runtime;
   SkillScenes scenes;
-  engine::LogCapture log;
-  SkillNetManager* manager = nullptr;
 };
 
-struct SkillNetworkTest : ::testing::Test {
-  engine::MemoryNetwork network;
-  std::unique_ptr<SkillDevice> host;
-  std::vector<std::unique_ptr<SkillDevice>> clients;
-
+// The host and two clients; a test starts the clients it needs.
+struct SkillNetworkTest : ::testing::Test, gametest::Session<SkillDevice> {
+  SkillNetworkTest() : Session(1) {}
   void SetUp() override {
     host = std::make_unique<SkillDevice>(network, 100, "host");
     for (int i = 0; i < 2; ++i)
-      clients.push_back(std::make_unique<SkillDevice>(network, 200 + i, "client" + std::to_string(i)));
-  }
-  void Step(int frames = 1) {
-    for (int f = 0; f < frames; ++f) {
-      host->runtime.Step(kStep);
-      for (auto& client : clients) client->runtime.Step(kStep);
-    }
+      AddClient(std::make_unique<SkillDevice>(network, 200 + i, "client" + std::to_string(i)));
   }
   bool Joined(size_t expected) {
-    if (host->Players().size() != expected || !host->Own()) return false;
+    if (host->Players().size() != expected || !host->LocalPlayer()) return false;
     for (auto& client : clients)
-      if (client->started && (client->Players().size() != expected || !client->Own())) return false;
+      if (client->started && (client->Players().size() != expected || !client->LocalPlayer())) return false;
     return true;
   }
   void Join(size_t clientCount) {
@@ -158,11 +117,6 @@ struct SkillNetworkTest : ::testing::Test {
   void OnHost(const std::function<void(SkillManager&)>& call) {
     Runtime::Scope scope(host->runtime);
     call(*host->Skills());
-  }
-  std::vector<SkillDevice*> Devices() {
-    std::vector<SkillDevice*> all{host.get()};
-    for (auto& client : clients) all.push_back(client.get());
-    return all;
   }
 };
 
@@ -241,8 +195,8 @@ TEST_F(SkillNetworkTest, AClientsPickRefreshesThatPlayersCacheEverywhere) {
   Join(2);
   {
     Runtime::Scope scope(clients[0]->runtime);
-    clients[0]->Own()->CmdAddSkill("Power Shot");
-    clients[0]->Own()->CmdAddSkill("No Such Skill");  // index -1 on the server: nothing
+    clients[0]->LocalPlayer()->CmdAddSkill("Power Shot");
+    clients[0]->LocalPlayer()->CmdAddSkill("No Such Skill");  // index -1 on the server: nothing
   }
   Step(10);
   for (SkillDevice* device : Devices()) {
