@@ -94,12 +94,7 @@ bool NetworkClient::Ready() {
   for (const Scene& scene : _runtime.Scenes().LoadedScenes()) ready.loadedScenes.push_back(scene.name);
   if (ready.loadedScenes.size() > kMaxReportedScenes) ready.loadedScenes.resize(kMaxReportedScenes);
   _ready = true;
-  NetWriter message = EncodeMessage(ready);
-  if (_local)
-    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(),
-                                    Channel::ReliableOrdered);
-  else
-    SendToServer(message.Bytes(), Channel::ReliableOrdered);
+  SendRequest(EncodeMessage(ready));
   return true;
 }
 
@@ -108,12 +103,7 @@ bool NetworkClient::AddPlayer() {
     _runtime.Log().Write(LogType::Warning, "AddPlayer needs a ready client");
     return false;
   }
-  NetWriter message = EncodeMessage(AddPlayerMessage{});
-  if (_local)
-    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(),
-                                    Channel::ReliableOrdered);
-  else
-    SendToServer(message.Bytes(), Channel::ReliableOrdered);
+  SendRequest(EncodeMessage(AddPlayerMessage{}));
   return true;
 }
 
@@ -188,6 +178,16 @@ void NetworkClient::CheckLoads() {
 
 void NetworkClient::Send() {
   if (_transport) _transport->Flush();
+}
+
+// The host's own client hands its requests to the server in the same call; a remote one
+// sends them reliably.
+void NetworkClient::SendRequest(const NetWriter& message) {
+  if (_local)
+    _session.Server().HandleMessage(NetworkServer::kLocalConnection, message.Bytes(),
+                                    Channel::ReliableOrdered);
+  else
+    SendToServer(message.Bytes(), Channel::ReliableOrdered);
 }
 
 void NetworkClient::SendToServer(std::span<const std::uint8_t> bytes, Channel channel) {

@@ -89,6 +89,7 @@ class NetworkClient {
   bool IsLoadingScene() const { return !_loads.empty(); }
 
  private:
+  void SendRequest(const NetWriter& message);
   void HandleEvent(TransportEvent& event);
   void HandleWelcome(NetReader& reader);
   void HandleSceneChange(NetReader& reader);
