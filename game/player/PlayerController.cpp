@@ -173,9 +173,12 @@ void PlayerController::ApplyHealthChange(float oldHealth, float value) {
   MatchManager* match = MatchManager::Instance(rt);
   if (IsClient() && !MatchManager::ceaseFire(rt) && !MatchManager::isPausing(rt) && match &&
       match->matchStarted.Get()) {
+    // Only the local player refreshes `position`; other copies stand where replication put
+    // them, and their hit sounds come from there rather than from the world origin.
+    const engine::Vector3 at = IsLocalPlayer() ? position : GetTransform().Position();
     MatchSoundSink& sounds = MatchSoundSink::Of(rt);
     if (sounds.IsBound() && sounds.playSfxSound)
-      sounds.playSfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", position, -1);
+      sounds.playSfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", at, -1);
   }
   if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
 }
@@ -221,13 +224,16 @@ bool PlayerController::MaySendCommands() const {
 void PlayerController::CheckSkills() {
   SkillManager* manager = SkillManager::Instance(runtime());
   if (!manager) return;
-  float oldMax = _MaxHp;
-  float newMax = ReadSkills(*manager);
-  if (newMax == oldMax) return;
-  _MaxHp = newMax;
-  // The server's copy alone heals: the owner's copy refreshes after the server's (through
-  // RpcCheckSkills) and would otherwise heal the same difference a second time.
-  if (IsServer()) CmdHeal(newMax - oldMax);
+  // The new maximum heals by the difference before the healing multiplier is refreshed:
+  // the heal is scaled by the multiplier the player had until now.
+  ReadSkills(*manager, [this](float newMax) {
+    const float oldMax = _MaxHp;
+    if (newMax == oldMax) return;
+    _MaxHp = newMax;
+    // The server's copy alone heals: the owner's copy refreshes after the server's (through
+    // RpcCheckSkills) and would otherwise heal the same difference a second time.
+    if (IsServer()) CmdHeal(newMax - oldMax);
+  });
 }
 
 // --- content ------------------------------------------------------------------------------

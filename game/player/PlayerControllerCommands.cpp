@@ -19,7 +19,16 @@ namespace {
 constexpr const char* SecondWindName = "Second Wind";
 }  // namespace
 
-void PlayerController::CmdSetStateServer(State value) { OnStateChanged(value); }
+void PlayerController::CmdSetStateServer(State value) {
+  // A value outside the enumeration would reach every copy as the nearest bound (WIN,
+  // which freezes the player); it can only come from a faulty or hostile client.
+  if (value < State::IDLE || value > State::WIN) {
+    Debug::LogError("CmdSetState refused for " + Describe() + ": no state " +
+                    std::to_string(static_cast<int>(value)));
+    return;
+  }
+  OnStateChanged(value);
+}
 
 void PlayerController::CmdHealServer(float amount) {
   if (!std::isfinite(amount)) return;

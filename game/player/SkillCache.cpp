@@ -4,7 +4,7 @@
 
 namespace tamo {
 
-float SkillCache::ReadSkills(const SkillManager& manager) {
+float SkillCache::ReadSkills(const SkillManager& manager, const std::function<void(float maxHp)>& onMaxHp) {
   HasPierce = manager.HasPierce();
   HasRicochet = manager.HasRicochet();
   HasFreeze = manager.HasFreeze();
@@ -15,6 +15,7 @@ float SkillCache::ReadSkills(const SkillManager& manager) {
   BurnBoni = manager.GetBurnBoni();
   MaxHpBoni = manager.GetMaxHPBoni();
   const float maxHp = BaseMaxHp * MaxHpBoni;
+  if (onMaxHp) onMaxHp(maxHp);
   DiagonalBulletCount = manager.GetDiagonalBulletsCount();
   HealBoni = manager.GetHealBoni();
   XpBoni = manager.GetXpBoni();

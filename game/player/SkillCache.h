@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tamo {
 
 class SkillManager;
@@ -28,8 +30,10 @@ struct SkillCache {
 
   // Reads every cached value from the manager, in the player's refresh order, and returns
   // the maximum health they give (BaseMaxHp x MaxHpBoni). The caller compares that with
-  // its maximum and heals by the difference when they differ.
-  float ReadSkills(const SkillManager& manager);
+  // its maximum and heals by the difference when they differ; `onMaxHp` lets it do so at
+  // the point of the refresh where the maximum is read, while the healing multiplier and
+  // the values after it still hold their previous values.
+  float ReadSkills(const SkillManager& manager, const std::function<void(float maxHp)>& onMaxHp = {});
   // Back to the values of a player without skills.
   void ClearSkills() { *this = SkillCache{}; }
 };

@@ -274,6 +274,20 @@ TEST_F(PlayerHostTest, MaxHealthSkillRaisesTheMaximumAndHealsTheDifference) {
   EXPECT_FLOAT_EQ(player->_MaxHp, 150);
 }
 
+TEST_F(PlayerHostTest, ANewMaximumHealsAtTheHealingMultiplierHeldUntilThen) {
+  player->CmdTakeDamage(60);
+  SkillManager* skills = SkillManager::Instance(rt());
+  // Both reach the shared list before this player's next refresh (acquiring refreshes nobody).
+  skills->AcquireSkill(skills->Skills[static_cast<size_t>(skills->GetSkillIndex("Metabolism"))]);
+  skills->AcquireSkill(skills->Skills[static_cast<size_t>(skills->GetSkillIndex("Max Health"))]);
+  player->CheckSkills();
+  EXPECT_FLOAT_EQ(player->_MaxHp, 150);
+  EXPECT_FLOAT_EQ(player->_Health.Get(), 90);  // 40 + 50 x 1, not 50 x 1.5
+  EXPECT_FLOAT_EQ(player->HealBoni, 1.5f);
+  player->CmdHeal(10);  // later heals use the new multiplier
+  EXPECT_FLOAT_EQ(player->_Health.Get(), 105);
+}
+
 // Contact damage is the host's own player's: the server's copy of a client's player and
 // the client's own copy ignore a touch.
 TEST(PlayerContactTest, OnlyTheHostsOwnPlayerTakesContactDamage) {

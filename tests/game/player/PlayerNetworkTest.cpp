@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerTestSupport.h"
+#include "game/settings/SettingsManager.h"
 
 namespace tamo::playertest {
 namespace {
@@ -73,6 +74,35 @@ TEST_F(PlayerNetworkTest, ServerDamageReachesTheOwnerWithItsHookEffects) {
   EXPECT_EQ(other.CountSound(kDamageSound), 1);
   EXPECT_FLOAT_EQ(other.PlayerWithId("client0")->HPBar->current, 70);
   EXPECT_EQ(own->PlayerState.Get(), State::IDLE);
+}
+
+TEST_F(PlayerNetworkTest, HitSoundsComeFromWhereThePlayerStandsOnEveryDevice) {
+  StartMatch();
+  // client0's player stands at the same spot on every device (its own moves it there; the
+  // other copies are placed as replication would place them).
+  const engine::Vector3 spot{3, 0, -4};
+  PlayerController* server = session.ServerCopyOf(0);
+  {
+    engine::Runtime::Scope scope(session.host->runtime);
+    server->TargetRpcTeleportToPosition(spot);
+  }
+  session.StepSeconds(0.5);
+  for (auto* device : {session.host.get(), session.clients[1].get()})
+    device->PlayerWithId("client0")->GetTransform().SetPosition(spot);
+  session.Step(2);
+  for (auto* device : {session.host.get(), session.clients[0].get(), session.clients[1].get()}) {
+    ASSERT_LT(engine::Vector3::Distance(device->PlayerWithId("client0")->GetTransform().Position(), spot),
+              0.05f);
+    device->ui.placedSounds.clear();
+  }
+
+  session.Damage(server, 10);
+  session.Step(10);
+  for (auto* device : {session.host.get(), session.clients[0].get(), session.clients[1].get()}) {
+    ASSERT_EQ(device->ui.placedSounds.size(), 1u);
+    EXPECT_EQ(device->ui.placedSounds[0].first, kDamageSound);
+    EXPECT_LT(engine::Vector3::Distance(device->ui.placedSounds[0].second, spot), 0.05f);
+  }
 }
 
 TEST_F(PlayerNetworkTest, DamageDuringCeaseFireChangesNothingButHealingApplies) {
@@ -280,12 +310,14 @@ TEST_F(PlayerNetworkTest, ACheatingClientCannotCreditKillsOrHealByDamage) {
     own->CmdUpdateKills("client1", 0);
     own->CmdTakeDamage(-40);
     own->CmdRemoveSkill("Metabolism");
+    own->CmdSetState(static_cast<State>(42));  // no such state
   }
   session.Step(10);
   EXPECT_EQ(session.host->Match()->GetPlayerData("client0").killCount, 0);
   EXPECT_FLOAT_EQ(server->_Health.Get(), 50);
   EXPECT_EQ(session.host->log.Count("CmdUpdateKills refused"), 2u);
   EXPECT_EQ(session.host->log.Count("CmdRemoveSkill refused"), 1u);
+  EXPECT_EQ(session.host->log.Count("CmdSetState refused"), 1u);
 }
 
 }  // namespace
@@ -331,6 +363,48 @@ TEST(PlayerClientMovementTest, AClientsStickMovesItsOwnPlayerAndEveryoneSeesTheR
   session.Step(10);
   EXPECT_EQ(session.ServerCopyOf(0)->PlayerState.Get(), PlayerController::State::IDLE);
   EXPECT_EQ(own->PlayerState.Get(), PlayerController::State::IDLE);
+}
+
+}  // namespace
+}  // namespace tamo::playertest
+
+namespace tamo::playertest {
+namespace {
+
+// A device's own player takes the stored tuning values and announces itself; the copies
+// on other devices keep their own.
+TEST(PlayerStartTest, TheOwnPlayerStartsWithTheStoredTuningAndAnnouncesItself) {
+  PlayerSession session{1};
+  PlayerDevice& client = *session.clients[0];
+  SettingsManager* settings = nullptr;
+  std::vector<std::any> spawned;
+  {
+    engine::Runtime::Scope scope(client.runtime);
+    engine::SceneObject* object = client.runtime.CreateObject("Settings");
+    client.runtime.DontDestroyOnLoad(object);
+    settings = object->AddComponent<SettingsManager>();
+    GameEvent::RegisterToEvent(
+        "MyPlayerSpawned",
+        EventCallback(client.uiOwner, "test", [&spawned](const std::any& arg) { spawned.push_back(arg); }));
+  }
+  session.Step(3);  // the settings' own load has run
+  settings->Player_MaxHP = 120;
+  settings->Player_MoveSpeed = 5;
+  settings->IsLoaded = true;
+
+  ASSERT_NO_FATAL_FAILURE(session.Join());
+  PlayerController* own = session.OwnCopy(0);
+  EXPECT_FLOAT_EQ(own->_MaxHp, 120);
+  EXPECT_FLOAT_EQ(own->speed, 5);
+  EXPECT_FLOAT_EQ(own->_Health.Get(), 120);
+  ASSERT_FALSE(client.ui.hpChanges.empty());
+  EXPECT_EQ(client.ui.hpChanges.front(), std::make_pair(120.f, 120.f));
+  EXPECT_FLOAT_EQ(own->HPBar->max, 120);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_EQ(std::any_cast<engine::Ref<PlayerController>>(spawned[0]).Get(), own);
+  // The host has no stored tuning: its copies, its own player's included, keep the template's.
+  EXPECT_FLOAT_EQ(session.ServerCopyOf(0)->_MaxHp, 100);
+  EXPECT_FLOAT_EQ(session.host->LocalPlayer()->speed, 4);
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ class TestEnemyBody : public engine::Behaviour, public EnemyContact {
 // What reached this device's HUD, GUI, camera and sound relays.
 struct UiRecord : gametest::UiRecord {
   std::vector<std::string> sounds;  // "category:set"
+  // Sounds played at a place: "category:set" and where.
+  std::vector<std::pair<std::string, engine::Vector3>> placedSounds;
   int cameraFollows = 0;
   void Bind(engine::Runtime& runtime, engine::SceneObject* owner) {
     gametest::UiRecord::Bind(runtime, owner);
@@ -126,7 +128,10 @@ struct UiRecord : gametest::UiRecord {
     };
     MatchSoundSink::Bind(
         runtime, *owner,
-        [record](Audio::SoundsetCategory c, const std::string& s, engine::Vector3, int) { record(c, s); },
+        [this, record](Audio::SoundsetCategory c, const std::string& s, engine::Vector3 at, int) {
+          record(c, s);
+          placedSounds.emplace_back(std::to_string(static_cast<int>(c)) + ":" + s, at);
+        },
         [record](Audio::SoundsetCategory c, const std::string& s, int) { record(c, s); },
         [](Audio::SoundsetCategory, const std::string&, int) {});
   }
