@@ -6,11 +6,16 @@ namespace tamo::engine {
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Warning: return "warning";
-    case LogType::Log: return "log";
-    case LogType::Exception: return "exception";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Log:
+      return "log";
+    case LogType::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -67,6 +72,22 @@ size_t LogCapture::Count(LogType type) const {
   size_t n = 0;
   for (const auto& e : _entries) n += e.type == type ? 1 : 0;
   return n;
+}
+
+std::string Printable(std::string_view text) {
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
+      out += "\\x";
+      out += Digits[u >> 4];
+      out += Digits[u & 0x0f];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace tamo::engine

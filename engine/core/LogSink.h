@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamo::engine {
@@ -71,5 +72,9 @@ class LogCapture {
  private:
   std::vector<LogEntry> _entries;
 };
+
+// Text from outside (a file, a caller, the network) with control, non-ASCII, quote and
+// backslash bytes shown as \xNN, so the line that reports it stays one readable line.
+std::string Printable(std::string_view text);
 
 }  // namespace tamo::engine

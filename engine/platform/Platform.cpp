@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/LogSink.h"
 #include "engine/platform/Sha256.h"
 
 namespace tamo::engine {
@@ -50,23 +51,6 @@ int HexValue(char c) {
 bool IsUriCharacter(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
-}
-
-// Bytes of a refused link are shown escaped, so the log line stays one readable line.
-std::string Printable(std::string_view text) {
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
-      out += "\\x";
-      out += Digits[u >> 4];
-      out += Digits[u & 0x0f];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 template <typename List>

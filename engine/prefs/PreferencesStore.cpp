@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/LogSink.h"
 #include "engine/prefs/Utf8.h"
 
 namespace tamo::engine {
@@ -17,23 +18,6 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr int FileVersion = 1;
-
-// Bad bytes from a file or a caller must not garble the log line that reports them.
-std::string Printable(std::string_view text) {
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
-      out += "\\x";
-      out += Digits[u >> 4];
-      out += Digits[u & 0x0f];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // The shortest decimal form of the float, when it reads back as the same float (through
 // double, as JSON numbers are read); otherwise the float's exact double value.
