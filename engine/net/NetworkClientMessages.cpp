@@ -216,13 +216,7 @@ void NetworkClient::HandleServerTransform(NetReader& reader) {
 void NetworkClient::SendCommand(NetworkBehaviour& behaviour, NetMethod& method, const NetWriter& args) {
   NetworkIdentity* identity = behaviour.Identity();
   if (!identity) return;
-  CallMessage call;
-  call.kind = MessageKind::Command;
-  call.netId = identity->NetId();
-  call.component = static_cast<std::uint8_t>(BehaviourIndex(*identity, behaviour));
-  call.method = static_cast<std::uint32_t>(method.Id());
-  NetWriter message = EncodeCall(call);
-  message.Append(args.Bytes());
+  NetWriter message = EncodeMethodCall(MessageKind::Command, *identity, behaviour, method, args);
   SendToServer(message.Bytes(), Channel::ReliableOrdered);
 }
 

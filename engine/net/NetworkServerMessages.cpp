@@ -181,13 +181,7 @@ void NetworkServer::SendRpc(NetworkBehaviour& behaviour, NetMethod& method, cons
                             const std::function<void()>& runLocal) {
   NetworkIdentity* identity = behaviour.Identity();
   if (!identity || !identity->IsServer()) return;
-  CallMessage call;
-  call.kind = MessageKind::Rpc;
-  call.netId = identity->NetId();
-  call.component = static_cast<std::uint8_t>(BehaviourIndex(*identity, behaviour));
-  call.method = static_cast<std::uint32_t>(method.Id());
-  NetWriter message = EncodeCall(call);
-  message.Append(args.Bytes());
+  NetWriter message = EncodeMethodCall(MessageKind::Rpc, *identity, behaviour, method, args);
   bool local = identity->_observers.contains(kLocalConnection);
   SendToObservers(*identity, message.Bytes(), Channel::ReliableOrdered, kLocalConnection);
   if (local) _runtime.Guard(runLocal);
@@ -201,13 +195,7 @@ void NetworkServer::SendTargetRpc(NetworkConnection& target, NetworkBehaviour& b
     _runtime.Guard(runLocal);
     return;
   }
-  CallMessage call;
-  call.kind = MessageKind::TargetRpc;
-  call.netId = identity->NetId();
-  call.component = static_cast<std::uint8_t>(BehaviourIndex(*identity, behaviour));
-  call.method = static_cast<std::uint32_t>(method.Id());
-  NetWriter message = EncodeCall(call);
-  message.Append(args.Bytes());
+  NetWriter message = EncodeMethodCall(MessageKind::TargetRpc, *identity, behaviour, method, args);
   SendTo(target, message.Bytes(), Channel::ReliableOrdered);
 }
 

@@ -30,4 +30,16 @@ int BehaviourIndex(NetworkIdentity& identity, const NetworkBehaviour& behaviour)
   return -1;
 }
 
+NetWriter EncodeMethodCall(MessageKind kind, NetworkIdentity& identity, const NetworkBehaviour& behaviour,
+                           const NetMethod& method, const NetWriter& args) {
+  CallMessage call;
+  call.kind = kind;
+  call.netId = identity.NetId();
+  call.component = static_cast<std::uint8_t>(BehaviourIndex(identity, behaviour));
+  call.method = static_cast<std::uint32_t>(method.Id());
+  NetWriter message = EncodeCall(call);
+  message.Append(args.Bytes());
+  return message;
+}
+
 }  // namespace tamo::engine

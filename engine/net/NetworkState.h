@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/net/NetMessages.h"
 #include "engine/net/NetStream.h"
 #include "engine/net/NetworkMember.h"
 
@@ -16,5 +17,8 @@ void WriteObjectState(NetworkIdentity& identity, NetWriter& writer, bool initial
 bool ReadObjectState(NetworkIdentity& identity, NetReader& reader, bool initial, PendingChanges& changes);
 // The behaviour's index among its object's networked behaviours, or -1.
 int BehaviourIndex(NetworkIdentity& identity, const NetworkBehaviour& behaviour);
+// A command or broadcast of a behaviour of the object, with its encoded arguments.
+NetWriter EncodeMethodCall(MessageKind kind, NetworkIdentity& identity, const NetworkBehaviour& behaviour,
+                           const NetMethod& method, const NetWriter& args);
 
 }  // namespace tamo::engine
