@@ -129,11 +129,16 @@ const std::vector<int>* SkillManager::OpenOfferOf(const std::string& playerId) c
 
 bool SkillManager::TakePick(const std::string& playerId, int index) {
   auto found = _openOffers.find(playerId);
-  if (found == _openOffers.end() || found->second.empty() || index < 0) return false;
-  const std::vector<int>& offer = found->second.front();
-  if (std::find(offer.begin(), offer.end(), index) == offer.end()) return false;
-  found->second.pop_front();
-  if (found->second.empty()) _openOffers.erase(found);
+  if (found == _openOffers.end() || index < 0) return false;
+  // Normally one choice is open at a time; should two be, the device shows the newer one,
+  // so a pick may answer any of them, and answers exactly one.
+  std::deque<std::vector<int>>& offers = found->second;
+  auto answered = std::find_if(offers.begin(), offers.end(), [index](const std::vector<int>& offer) {
+    return std::find(offer.begin(), offer.end(), index) != offer.end();
+  });
+  if (answered == offers.end()) return false;
+  offers.erase(answered);
+  if (offers.empty()) _openOffers.erase(found);
   return true;
 }
 
