@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkConnection.h"
 #include "game/analytics/AnalyticsGate.h"
@@ -16,11 +17,6 @@ using engine::Runtime;
 
 namespace {
 
-// What would be the manager's static Instance: per device, in the runtime's services.
-struct SkillManagerState {
-  engine::Ref<SkillManager> instance;
-};
-
 constexpr int MaxOfferDraws = 500;
 
 }  // namespace
@@ -29,20 +25,15 @@ void RegisterSkillComponents(engine::ComponentTypes& types) {
   types.Register<SkillManager>("SkillManager").Field("SkillsRecord", &SkillManager::SkillsRecord);
 }
 
-SkillManager* SkillManager::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+SkillManager* SkillManager::Instance() { return engine::DeviceInstance<SkillManager>::Get(); }
 
 SkillManager* SkillManager::Instance(Runtime& runtime) {
-  SkillManagerState* state = runtime.GetServices().Find<SkillManagerState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<SkillManager>::Get(runtime);
 }
 
 void SkillManager::Awake() {
-  SkillManagerState& state = runtime().GetServices().Get<SkillManagerState>();
   // The first manager stays the device's; a later one only takes over once it is gone.
-  if (!state.instance.Get()) state.instance = this;
+  if (!Instance(runtime())) engine::DeviceInstance<SkillManager>::Set(runtime(), this);
   if (Skills.empty()) LoadSkills();
   ZeroLevels();
 }
