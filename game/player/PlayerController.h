@@ -14,7 +14,7 @@
 #include "engine/platform/Sha256.h"
 #include "engine/routines/RoutineHandle.h"
 #include "game/player/ForcedMove.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/player/PlayerHealthBar.h"
 #include "game/player/SkillCache.h"
 #include "game/player/Weapon.h"
 

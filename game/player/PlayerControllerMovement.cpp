@@ -5,8 +5,9 @@
 #include "engine/net/NetworkManager.h"
 #include "engine/physics/Colliders.h"
 #include "engine/scene/Collision.h"
+#include "game/audio/SoundPort.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerSounds.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerControllerContact.h"
 #include "game/player/StickControllerBase.h"
@@ -112,8 +113,7 @@ engine::Routine PlayerController::RespawnRoutine(bool sendToStart) {
   if (MaySendCommands()) CmdSetState(State::IDLE);
   if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
   if (IsLocalPlayer()) {
-    PlayerUiSink& ui = PlayerUiSink::Of(rt);
-    if (ui.HasHud() && ui.hud.HPChanged) ui.hud.HPChanged(_MaxHp, _Health.Get());
+    GuiPort::Of(rt).HPChanged(_MaxHp, _Health.Get());
   }
   if (IsServer())
     if (MatchManager* match = MatchManager::Instance(rt)) match->SetControllerActive(this, true);
