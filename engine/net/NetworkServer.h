@@ -25,6 +25,7 @@ class NetworkBehaviour;
 class NetworkIdentity;
 class NetworkSession;
 class Runtime;
+struct SnapshotMessage;
 
 // The server side of one device: takes connections, admits those that say hello with our
 // protocol version, spawns networked objects to the ready connections that observe them,
@@ -103,6 +104,9 @@ class NetworkServer {
   void SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes, Channel channel,
                        ConnectionId except = {});
 
+  // Seconds between two snapshots of the moving objects to each client.
+  float snapshotInterval = 0.05f;
+
   // The scene a connecting client is told to load first (the network scene).
   std::string networkSceneName;
 
@@ -135,6 +139,7 @@ class NetworkServer {
   void HandleCommand(NetworkConnection& connection, NetReader& reader);
   void HandleClientCall(NetworkConnection& connection, NetReader& reader, MessageKind kind);
   void HandleClientTransform(NetworkConnection& connection, NetReader& reader);
+  void HandleSnapshotAck(NetworkConnection& connection, NetReader& reader);
   void Drop(MessageKind kind, const NetworkConnection& connection, const std::string& reason);
   void RemoveConnection(ConnectionId id);
 
@@ -144,7 +149,9 @@ class NetworkServer {
   void RefreshObservers(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
   void ShowToLocalClient(NetworkIdentity& identity);
-  void SendChanges(NetworkIdentity& identity, double now);
+  void SendChanges(double now);
+  void SendSnapshots(double now);
+  void SendSnapshot(NetworkConnection& connection, SnapshotMessage& snapshot);
   void Forget(NetworkIdentity& identity, bool tellClients);
 
   Runtime& _runtime;
@@ -160,6 +167,7 @@ class NetworkServer {
   std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too
   std::map<std::uint32_t, Ref<NetworkIdentity>> _spawned;
   std::uint32_t _nextNetId = 1;
+  double _lastSnapshot = -1e9;
   int _sceneListener = 0;
 };
 
