@@ -1,7 +1,7 @@
 // What the replication costs on the wire, through ENet on 127.0.0.1 in real time: a server
 // and its clients as separate runtimes in this process, each client behind a UDP relay that
-// counts the datagrams and their bytes both ways (UDP payload: ENet's own headers are in,
-// the IP and UDP headers are not).
+// counts the datagrams and their bytes both ways. The bytes are what goes on the wire: the
+// UDP payload (ENet's own headers in it) and 28 bytes of IPv4 and UDP header a datagram.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -33,6 +33,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kWarmUpSeconds = 1.0;
 constexpr double kMeasureSeconds = 5.0;
 constexpr const char* kAsset = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+constexpr long kIpUdpHeader = 28;
 
 // Passes datagrams between a client and the server's port and counts them.
 class UdpRelay {
@@ -95,7 +96,7 @@ class UdpRelay {
   }
   static void Add(Count& count, ssize_t bytes) {
     ++count.datagrams;
-    count.bytes += bytes;
+    count.bytes += bytes + kIpUdpHeader;
   }
 
   int _front = -1;

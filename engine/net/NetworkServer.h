@@ -150,6 +150,8 @@ class NetworkServer {
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
   void ShowToLocalClient(NetworkIdentity& identity);
   void SendChanges(double now);
+  void SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+                  std::span<const std::size_t> indices);
   void SendSnapshots(double now);
   void SendSnapshot(NetworkConnection& connection, SnapshotMessage& snapshot);
   void Forget(NetworkIdentity& identity, bool tellClients);
@@ -162,6 +164,8 @@ class NetworkServer {
   // Incoming messages a connection may have waiting while a scene loads; a client that sends
   // more is not playing by the rules and is dropped rather than held without bound.
   static constexpr std::size_t kMaxHeldPerConnection = 4096;
+  // Bytes of object changes one States message gathers before the next one starts.
+  static constexpr std::size_t kStatesBudget = 16 * 1024;
   std::deque<TransportEvent> _held;  // data that came in while paused
   std::map<ConnectionId, std::size_t> _heldCount;
   std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too

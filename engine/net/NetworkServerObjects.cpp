@@ -263,22 +263,37 @@ void NetworkServer::SendChanges(double now) {
   for (auto& [id, indices] : batches) {
     NetworkConnection* connection = FindConnection(id);
     if (!connection) continue;
-    std::uint8_t kind =
-        static_cast<std::uint8_t>(indices.size() == 1 ? MessageKind::State : MessageKind::States);
-    NetWriter message(&_runtime);
-    message.Byte(kind);
-    if (indices.size() == 1) {
-      message.Append(deltas[indices[0]].Bytes());
-    } else {
-      StatesMessage{static_cast<std::uint32_t>(indices.size())}.Serialize(message);
-      for (std::size_t index : indices) {
-        std::uint64_t length = deltas[index].Size();
-        message.Packed(length);
-        message.Append(deltas[index].Bytes());
-      }
+    // Batches stay well below the largest message: a burst of changes goes as several.
+    std::size_t first = 0, bytes = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      bytes += deltas[indices[i]].Size();
+      bool last = i + 1 == indices.size();
+      if (!last && bytes + deltas[indices[i + 1]].Size() <= kStatesBudget) continue;
+      SendStates(*connection, deltas, std::span(indices).subspan(first, i + 1 - first));
+      first = i + 1;
+      bytes = 0;
     }
-    SendTo(*connection, message.Bytes(), Channel::ReliableOrdered);
   }
+}
+
+void NetworkServer::SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+                               std::span<const std::size_t> indices) {
+  NetWriter message(&_runtime);
+  if (indices.size() == 1) {
+    std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::State);
+    message.Byte(kind);
+    message.Append(deltas[indices[0]].Bytes());
+  } else {
+    std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::States);
+    message.Byte(kind);
+    StatesMessage{static_cast<std::uint32_t>(indices.size())}.Serialize(message);
+    for (std::size_t index : indices) {
+      std::uint64_t length = deltas[index].Size();
+      message.Packed(length);
+      message.Append(deltas[index].Bytes());
+    }
+  }
+  SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
 }
 
 void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {

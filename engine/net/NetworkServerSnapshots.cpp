@@ -51,6 +51,7 @@ void NetworkServer::SendSnapshots(double now) {
     if (connection->IsLocal() || !connection->isReady || !connection->IsAuthenticated()) continue;
     SnapshotMessage snapshot;
     snapshot.time = now;
+    connection->_snapshots.BeginTick();
     std::size_t size = 0;
     for (const DueTransform& item : due) {
       if (!item.identity->_observers.contains(id)) continue;

@@ -105,6 +105,13 @@ void NetworkTransform::OnSnapshotEntry(double time, const SnapshotEntry& entry) 
     message.position = _buffer.back().position;
     message.rotation = _buffer.back().rotation;
   }
+  if (entry.resumed) {
+    // It stood where it was until one interval ago; without this it would seem to set off
+    // as soon as it stopped.
+    TransformMessage rest = message;
+    rest.time = time - sendInterval;
+    OnServerSnapshot(rest);
+  }
   if (entry.hasPosition) message.position = entry.pose.Position();
   if (entry.hasRotation) message.rotation = entry.pose.Rotation();
   OnServerSnapshot(message);

@@ -6,7 +6,7 @@ namespace tamo::engine {
 
 void SnapshotHistory::SetBaseline(Key key, const SnapshotPose& pose) {
   // Snapshots from before this spawn no longer say anything about what the client has.
-  _known[key] = Known{pose, _sequence, _sequence, 0, 0};
+  _known[key] = Known{pose, _sequence, _sequence, 0, 0, 0};
 }
 
 std::optional<SnapshotEntry> SnapshotHistory::EntryFor(Key key, const SnapshotPose& pose,
@@ -25,6 +25,7 @@ std::optional<SnapshotEntry> SnapshotHistory::EntryFor(Key key, const SnapshotPo
   entry.hasPosition = !pose.SamePosition(known.pose) || known.positionSent > known.positionAcked;
   entry.hasRotation = !pose.SameRotation(known.pose) || known.rotationSent > known.rotationAcked;
   if (!entry.hasPosition && !entry.hasRotation) return std::nullopt;
+  entry.resumed = known.lastTick + 1 < _tick;
   return entry;
 }
 
@@ -34,6 +35,7 @@ std::uint32_t SnapshotHistory::Record(const std::vector<SnapshotEntry>& entries)
     Known& known = _known.try_emplace({entry.netId, entry.component}).first->second;
     if (entry.hasPosition) known.positionSent = sequence;
     if (entry.hasRotation) known.rotationSent = sequence;
+    known.lastTick = _tick;
   }
   _sent.push_back({sequence, entries});
   if (_sent.size() > kMaxUnacknowledged) _sent.pop_front();

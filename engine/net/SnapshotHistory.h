@@ -21,6 +21,8 @@ class SnapshotHistory {
   // A transform: its object and its index among the object's networked behaviours.
   using Key = std::pair<std::uint32_t, std::uint8_t>;
 
+  // A send tick begins: entries of transforms left out of the last one are marked resumed.
+  void BeginTick() { ++_tick; }
   // The client has this pose of the transform: it was sent with the object's spawn.
   void SetBaseline(Key key, const SnapshotPose& pose);
   // The entry this client needs for the transform now, or nothing when it has the pose.
@@ -38,6 +40,7 @@ class SnapshotHistory {
     SnapshotPose pose;  // acknowledged
     std::uint32_t positionAcked = 0, rotationAcked = 0;
     std::uint32_t positionSent = 0, rotationSent = 0;
+    std::uint64_t lastTick = 0;  // the send tick that last included it
   };
   struct Sent {
     std::uint32_t sequence;
@@ -49,6 +52,7 @@ class SnapshotHistory {
   std::map<Key, Known> _known;
   std::deque<Sent> _sent;
   std::uint32_t _sequence = 0;
+  std::uint64_t _tick = 0;
 };
 
 }  // namespace tamo::engine

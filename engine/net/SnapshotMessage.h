@@ -45,6 +45,9 @@ struct SnapshotEntry {
   bool hasPosition = false;
   bool hasRotation = false;
   SnapshotPose pose;
+  // It rested (left out of the tick before): the client holds it still until one send
+  // interval before this snapshot instead of creeping towards it from where it stopped.
+  bool resumed = false;
 };
 
 // Server -> client, unreliable: the moving objects of one send tick, with one timestamp.
@@ -72,7 +75,14 @@ struct SnapshotMessage {
 
  private:
   enum Flags : std::uint8_t { kPosition = 1, kRotation = 2, kExtended = 4 };
-  enum Extended : std::uint8_t { kComponent = 1, kTeleports = 2, kHeight = 4, kExact = 8, kFull = 16 };
+  enum Extended : std::uint8_t {
+    kComponent = 1,
+    kTeleports = 2,
+    kHeight = 4,
+    kExact = 8,
+    kFull = 16,
+    kResumed = 32
+  };
 
   template <class S>
   static bool SerializeEntry(S& s, SnapshotEntry& entry, std::uint32_t previous) {
@@ -84,6 +94,7 @@ struct SnapshotMessage {
       if (entry.hasPosition && !pose.exactPosition && pose.y != 0) extended |= kHeight;
       if (entry.hasPosition && pose.exactPosition) extended |= kExact;
       if (entry.hasRotation && pose.fullRotation) extended |= kFull;
+      if (entry.resumed) extended |= kResumed;
     }
     std::uint64_t head = (std::uint64_t{entry.netId - previous} << 3) | (entry.hasPosition ? kPosition : 0) |
                          (entry.hasRotation ? kRotation : 0) | (extended ? kExtended : 0);
@@ -99,13 +110,14 @@ struct SnapshotMessage {
     if ((head & kExtended) && !s.Byte(extended)) return false;
     if constexpr (S::IsReading) {
       if ((head & kExtended) && extended == 0) return s.Fail("empty snapshot extension");
-      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull))
+      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull | kResumed))
         return s.Fail("unknown snapshot extension");
       if (((extended & (kHeight | kExact)) && !entry.hasPosition) ||
           ((extended & kFull) && !entry.hasRotation))
         return s.Fail("snapshot extension for a part that is not there");
       pose.exactPosition = extended & kExact;
       pose.fullRotation = extended & kFull;
+      entry.resumed = extended & kResumed;
     }
     if ((extended & kComponent) && !s.Byte(entry.component)) return false;
     if ((extended & kTeleports) && !s.Byte(entry.teleports)) return false;

@@ -256,3 +256,35 @@ TEST(NetworkSnapshots, ClientFollowsTheServersPathWithinTheQuantisationStep) {
 
 }  // namespace
 }  // namespace tamo::engine::nettest
+
+namespace tamo::engine::nettest {
+namespace {
+
+TEST(NetworkSnapshots, AnObjectThatRestedSetsOffOnTheClientWhenItDidOnTheServer) {
+  Session s(1);
+  s.Join();
+  TestPlayer* server = s.host->LocalPlayer();
+  SceneObject& copy = s.clients[0]->PlayerWithNetId(server->NetId())->Owner();
+  server->Owner().GetTransform().SetPosition({1, 0, 1});
+  s.Step(60);  // at rest long enough for the snapshots to stop
+  constexpr float kSpeed = 4;
+  int clientStart = -1;  // the server's copy sets off at frame 0
+  float slowest = 1e9f;
+  Vector3 last = copy.GetTransform().Position();
+  for (int f = 0; f < 40; ++f) {
+    server->Owner().GetTransform().SetPosition({1 + kSpeed * static_cast<float>(kStep) * (f + 1), 0, 1});
+    s.Step();
+    Vector3 shown = copy.GetTransform().Position();
+    if (clientStart < 0 && shown.x > 1 + 1e-3f) clientStart = f;
+    if (clientStart >= 0 && f > clientStart + 3) slowest = std::min(slowest, (shown - last).Magnitude());
+    last = shown;
+  }
+  // It sets off the interpolation delay after the server's start, and at the server's pace,
+  // not creeping from the moment it stopped.
+  ASSERT_GE(clientStart, 0);
+  EXPECT_GE(clientStart, 4);
+  EXPECT_GT(slowest, 0.7f * kSpeed * static_cast<float>(kStep));
+}
+
+}  // namespace
+}  // namespace tamo::engine::nettest
