@@ -138,6 +138,15 @@ void Report(benchmark::State& state, const std::vector<UdpRelay*>& relays) {
   state.counters["datagrams_s_to_server"] = upDatagrams;
 }
 
+// Counts `kMeasureSeconds` of frames through the relays, after a warm-up.
+void Measure(benchmark::State& state, const std::vector<UdpRelay*>& relays,
+             const std::function<void()>& frame, double warmUpSeconds = kWarmUpSeconds) {
+  RunFrames(warmUpSeconds, frame);
+  for (UdpRelay* relay : relays) relay->Reset();
+  RunFrames(kMeasureSeconds, frame);
+  Report(state, relays);
+}
+
 // --- networked objects of the engine ---------------------------------------------------
 
 class Gauge : public NetworkBehaviour {
@@ -228,10 +237,7 @@ void BM_MovingObjects(benchmark::State& state) {
       }
       room.Frame();
     };
-    RunFrames(kWarmUpSeconds, move);
-    room.relay->Reset();
-    RunFrames(kMeasureSeconds, move);
-    Report(state, {room.relay.get()});
+    Measure(state, {room.relay.get()}, move);
   }
   state.counters["objects"] = count;
 }
@@ -259,10 +265,7 @@ void BM_ChangingFloats(benchmark::State& state) {
       for (SceneObject* object : room.objects) object->GetComponent<Gauge>()->value = value;
       room.Frame();
     };
-    RunFrames(kWarmUpSeconds, change);
-    room.relay->Reset();
-    RunFrames(kMeasureSeconds, change);
-    Report(state, {room.relay.get()});
+    Measure(state, {room.relay.get()}, change);
   }
 }
 BENCHMARK(BM_ChangingFloats)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -324,12 +327,9 @@ void BM_IdleRoomOfFourPlayers(benchmark::State& state) {
       state.SkipWithError("the clients did not join");
       return;
     }
-    RunFrames(2 * kWarmUpSeconds, frame);
-    for (auto& relay : relays) relay->Reset();
-    RunFrames(kMeasureSeconds, frame);
     std::vector<UdpRelay*> counted;
     for (auto& relay : relays) counted.push_back(relay.get());
-    Report(state, counted);
+    Measure(state, counted, frame, 2 * kWarmUpSeconds);
   }
 }
 BENCHMARK(BM_IdleRoomOfFourPlayers)->Unit(benchmark::kMillisecond)->Iterations(1);

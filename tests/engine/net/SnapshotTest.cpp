@@ -254,12 +254,6 @@ TEST(NetworkSnapshots, ClientFollowsTheServersPathWithinTheQuantisationStep) {
   EXPECT_GT(longestStep, 0.5f * kSpeed * static_cast<float>(kStep));
 }
 
-}  // namespace
-}  // namespace tamo::engine::nettest
-
-namespace tamo::engine::nettest {
-namespace {
-
 TEST(NetworkSnapshots, AnObjectThatRestedSetsOffOnTheClientWhenItDidOnTheServer) {
   Session s(1);
   s.Join();
