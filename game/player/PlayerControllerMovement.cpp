@@ -57,11 +57,22 @@ void PlayerController::UpdateStickMovement(const StickControllerBase* stick) {
     // The deflection only picks the direction; the pace is the character's.
     _moveDirection = (_moveForward + _moveSideways).Normalized() * (speed * stick->distanceMultiplier);
     _moveDirection.y = 0;
-    CmdSetState(State::RUNNING);
+    RequestState(State::RUNNING);
     return;
   }
   _moveDirection = Vector3{};
-  if (PlayerState.Get() == State::RUNNING || !_target) CmdSetState(State::IDLE);
+  if (PlayerState.Get() == State::RUNNING || !_target) RequestState(State::IDLE);
+}
+
+void PlayerController::RequestState(State value) {
+  if (!IsServer()) {
+    // Until the server's state moves, a request on its way counts as held.
+    State current = PlayerState.Get();
+    State held = _stateRequest && _stateRequest->heldThen == current ? _stateRequest->value : current;
+    if (value == held) return;
+    _stateRequest = StateRequest{value, current};
+  }
+  CmdSetState(value);
 }
 
 // Slots of the targeting and shooting step, which builds on this class.
