@@ -152,8 +152,8 @@ void MatchManager::AddPlayerController(PlayerController* playerToAdd) {
   if (id.empty()) {
     // An empty identity reads as "no record" everywhere and would merge every such
     // player into one record, each newcomer pushing the previous one out of the match.
-    Runtime::Scope scope(runtime());
-    Debug::LogError("A player without an identity cannot join the match: " + playerToAdd->Describe());
+    Debug::LogError(runtime(),
+                    "A player without an identity cannot join the match: " + playerToAdd->Describe());
     return;
   }
   {

@@ -29,8 +29,8 @@ void PlayerController::CmdSetStateServer(State value) {
   // A value outside the enumeration would reach every copy as the nearest bound (WIN,
   // which freezes the player); it can only come from a faulty or hostile client.
   if (value < State::IDLE || value > State::WIN) {
-    Debug::LogError("CmdSetState refused for " + Describe() + ": no state " +
-                    std::to_string(static_cast<int>(value)));
+    Debug::LogError(runtime(), "CmdSetState refused for " + Describe() + ": no state " +
+                                   std::to_string(static_cast<int>(value)));
     return;
   }
   OnStateChanged(value);
@@ -48,8 +48,9 @@ void PlayerController::CmdProveIdentityServer(std::string secret) {
   MatchManager* match = MatchManager::Instance(runtime());
   if (!match) return;  // no match, no records to guard
   if (_identityProof || secret.size() != engine::ProfileSecretSize) {
-    Debug::LogError("CmdProveIdentity refused for " + Describe() +
-                    (_identityProof ? ": its proof is already given" : ": not a profile secret"));
+    Debug::LogError(runtime(),
+                    "CmdProveIdentity refused for " + Describe() +
+                        (_identityProof ? ": its proof is already given" : ": not a profile secret"));
     return;
   }
   _identityProof = match->IdentityProof(secret);
@@ -57,13 +58,13 @@ void PlayerController::CmdProveIdentityServer(std::string secret) {
 
 void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
   if (playerId.empty()) {
-    Debug::LogError("CmdSetPlayerId: an empty player id was refused for " + Describe());
+    Debug::LogError(runtime(), "CmdSetPlayerId: an empty player id was refused for " + Describe());
     return;
   }
   // One identity per player object, claimed once: a later claim would take over another
   // player's record and place in the match.
   if (!playerID.Get().empty()) {
-    Debug::LogError("CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
+    Debug::LogError(runtime(), "CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
     return;
   }
   MatchManager* match = MatchManager::Instance(runtime());
@@ -93,15 +94,16 @@ void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
   // restarts. What a player object's start sends is a request to see its own record: for a
   // newcomer that is all zeros, a rejoin gets its progress back.
   if (id != playerID.Get() || value != 0) {
-    Debug::LogError("CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
+    Debug::LogError(runtime(),
+                    "CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
     return;
   }
   if (MatchManager* match = MatchManager::Instance(runtime())) match->RefreshPlayerProgress(id);
 }
 
 void PlayerController::RefuseIdentity(const std::string& playerId, const std::string& why) {
-  Debug::LogError("CmdSetPlayerId refused for " + Describe() + ": identity \"" +
-                  engine::Printable(playerId.substr(0, 64)) + "\": " + why);
+  Debug::LogError(runtime(), "CmdSetPlayerId refused for " + Describe() + ": identity \"" +
+                                 engine::Printable(playerId.substr(0, 64)) + "\": " + why);
   engine::NetworkConnection* connection = ConnectionToClient();
   if (!connection || connection->IsLocal()) return;
   TargetRpcIdentityRefused("The host refused your player identity: " + why + ".");
@@ -110,7 +112,7 @@ void PlayerController::RefuseIdentity(const std::string& playerId, const std::st
 }
 
 void PlayerController::TargetRpcIdentityRefusedClient(std::string reason) {
-  Debug::LogError(reason);
+  Debug::LogError(runtime(), reason);
   NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
   if (gui.HasGui() && gui.showMessage)
     gui.showMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
@@ -128,7 +130,7 @@ void PlayerController::CmdCheckReviveServer() {
 
 void PlayerController::CmdDeclineReviveServer() {
   if (!_reviveOffered) {
-    Debug::LogError("CmdDeclineRevive refused for " + Describe() + ": no revive offer is open");
+    Debug::LogError(runtime(), "CmdDeclineRevive refused for " + Describe() + ": no revive offer is open");
     return;
   }
   _reviveOffered = false;
@@ -154,8 +156,8 @@ void PlayerController::CmdTakeDamageServer(float damage) {
 void PlayerController::CmdLevelupServer(int curLevel) {
   // Level-ups are the match's to grant (LevelUp); a client announcing its own would open a
   // skill choice nobody earned.
-  Debug::LogError("CmdLevelup refused for " + Describe() + ": level " + std::to_string(curLevel) +
-                  " was not granted by the server");
+  Debug::LogError(runtime(), "CmdLevelup refused for " + Describe() + ": level " + std::to_string(curLevel) +
+                                 " was not granted by the server");
 }
 
 void PlayerController::LevelUp(int curLevel) {
@@ -190,8 +192,9 @@ void PlayerController::CmdAddSkillServer(std::string s) {
   if (!manager) return;
   const int index = manager->GetSkillIndex(s);
   if (!manager->TakePick(playerID.Get(), index)) {
-    Debug::LogError("CmdAddSkill refused for " + Describe() + ": \"" + engine::Printable(s.substr(0, 64)) +
-                    "\" is not in an open skill offer of this player");
+    Debug::LogError(runtime(), "CmdAddSkill refused for " + Describe() + ": \"" +
+                                   engine::Printable(s.substr(0, 64)) +
+                                   "\" is not in an open skill offer of this player");
     return;
   }
   manager->AddSkill(index);
@@ -202,7 +205,7 @@ void PlayerController::CmdAddSkillServer(std::string s) {
 void PlayerController::CmdRemoveSkillServer(std::string skillname) {
   // The only removal a player asks for is the Second Wind it spent while down.
   if (skillname != SecondWindName || !isDead()) {
-    Debug::LogError("CmdRemoveSkill refused for " + Describe() + ": " + skillname);
+    Debug::LogError(runtime(), "CmdRemoveSkill refused for " + Describe() + ": " + skillname);
     return;
   }
   if (SkillManager* manager = SkillManager::Instance(runtime())) manager->RemoveSkill(skillname);
@@ -219,7 +222,8 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
   SkillManager* skills = SkillManager::Instance(runtime());
   bool secondWind = skills && skills->HasSecondWind();
   if (!secondWind && !_reviveOffered) {
-    Debug::LogError("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
+    Debug::LogError(runtime(),
+                    "CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
     return;
   }
   Respawn(sendToStart);
