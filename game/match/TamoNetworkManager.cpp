@@ -284,6 +284,17 @@ void TamoNetworkManager::OnClientChangeScene(const std::string& sceneName, bool 
   engine::NetworkManager::OnClientChangeScene(sceneName, additive);
 }
 
+// The room start sequence hides the loading screen on the server's device only; a joined
+// client learns that it is in the room from its own scene load.
+void TamoNetworkManager::OnClientSceneChanged(const std::string& sceneName) {
+  engine::NetworkManager::OnClientSceneChanged(sceneName);
+  if (Client().IsLocal() || sceneName == OnlineSceneName) return;
+  const engine::Scene* room = runtime().Scenes().GetSceneByName(sceneName);
+  if (!room) return;  // a room that could not be loaded is not a room to be in
+  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
+  if (gui.HasGui() && gui.hideLoadingScreen) gui.hideLoadingScreen();
+}
+
 // --- the public address ----------------------------------------------------------------
 
 void TamoNetworkManager::RequestPublicAddress() {

@@ -102,6 +102,9 @@ class TamoNetworkManager : public engine::NetworkManager {
   void OnClientDisconnect() override;
   void OnClientError(const std::string& error) override;
   void OnClientChangeScene(const std::string& sceneName, bool additive) override;
+  // A joined client in its room closes its loading screen (the host's closes when the
+  // match starts the room).
+  void OnClientSceneChanged(const std::string& sceneName) override;
   // The program quits: every timed routine of this manager ends.
   void OnApplicationQuit();
 
