@@ -11,9 +11,10 @@ namespace {
 constexpr const char* kOnline = "BattleManagers";
 
 // When the first match is quit: while its online scene is still loading, once that is in,
-// once the match has been told of it (the start room not in yet either time), or once the
-// start room is in and the player registered.
-enum class QuitAt { OnlineSceneLoading, OnlineSceneIn, OnlineSceneTold, StartRoomIn };
+// while the server waits for its client to tell the match, once the match has been told of
+// it (the start room not in yet each time), or once the start room is in and the player
+// registered.
+enum class QuitAt { OnlineSceneLoading, OnlineSceneIn, ReadyWaitUnderWay, OnlineSceneTold, StartRoomIn };
 
 struct HostAgainCase {
   const char* name;
@@ -44,6 +45,11 @@ TEST_P(HostingAgain, StartsANewMatchOnAFreshOnlineScene) {
       ASSERT_TRUE(s.StepUntil([&] { return host.HasScene(kOnline); }));
       ASSERT_FALSE(host.HasScene(kStartRoom));
       break;
+    case QuitAt::ReadyWaitUnderWay:
+      ASSERT_TRUE(s.StepUntil([&] { return host.HasScene(kOnline); }));
+      s.Step(1);  // the server takes the scene in and starts waiting for its client
+      ASSERT_EQ(host.SceneLoadedCount(kOnline), 0u);
+      break;
     case QuitAt::OnlineSceneTold:
       ASSERT_TRUE(s.StepUntil([&] { return host.SceneLoadedCount(kOnline) == 1; }));
       ASSERT_FALSE(host.HasScene(kStartRoom));
@@ -55,6 +61,7 @@ TEST_P(HostingAgain, StartsANewMatchOnAFreshOnlineScene) {
   }
   engine::Ref<MatchManager> firstMatch = host.Match();
   size_t roomsBefore = host.SceneLoadedCount(kStartRoom);
+  size_t onlineBefore = host.SceneLoadedCount(kOnline);
 
   host.Do([&] { host.manager->QuitToMenu(); });
   s.Step(c.framesAtMenu);
@@ -70,6 +77,7 @@ TEST_P(HostingAgain, StartsANewMatchOnAFreshOnlineScene) {
   EXPECT_EQ(host.manager->currentSceneName, kStartRoom);
   s.Step(120);
   EXPECT_EQ(host.SceneLoadedCount(kStartRoom), roomsBefore + 1) << "one start room for the new match";
+  EXPECT_EQ(host.SceneLoadedCount(kOnline), onlineBefore + 1) << "told of its online scene once";
   EXPECT_EQ(host.runtime.Scenes().SceneCount(), 2);
 }
 
@@ -78,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostAgainCase{"InTheStartRoomAtOnce", QuitAt::StartRoomIn, 0},
                       HostAgainCase{"InTheStartRoomAfterAWhileAtTheMenu", QuitAt::StartRoomIn, 60},
                       HostAgainCase{"BeforeTheMatchHearsOfTheOnlineScene", QuitAt::OnlineSceneIn, 0},
+                      HostAgainCase{"WhileTheServerWaitsForItsClient", QuitAt::ReadyWaitUnderWay, 60},
                       HostAgainCase{"BeforeTheStartRoomIsIn", QuitAt::OnlineSceneTold, 0},
                       HostAgainCase{"WhileTheOnlineSceneLoadsAtOnce", QuitAt::OnlineSceneLoading, 0},
                       HostAgainCase{"WhileTheOnlineSceneLoadsAfterAWhile", QuitAt::OnlineSceneLoading, 60}),
