@@ -52,6 +52,7 @@ void NetworkManager::ResumeMessageProcessing() { Server().ResumeMessageProcessin
 
 void NetworkManager::Update() {
   if (loadingSceneAsync && loadingSceneAsync->IsDone()) FinishLoadScene();
+  if (!_abandonedLoads.empty()) LeaveAbandonedLoads();
 }
 
 void NetworkManager::FinishLoadScene() {
@@ -59,6 +60,7 @@ void NetworkManager::FinishLoadScene() {
   loadingSceneAsync.reset();
   ResumeMessageProcessing();
   if (!Server().Active()) return;
+  if (!done->Failed()) RememberNetworkScene(done->SceneName());
   OnServerSceneChanged(done->SceneName());
   if (Client().IsLocal() && Client().Active()) OnClientSceneChanged(done->SceneName());
 }
@@ -136,8 +138,8 @@ void NetworkManager::OnClientConnect() {
 
 void NetworkManager::OnClientDisconnect() {
   _playerRequested = false;
-  if (!offlineScene.empty() && !Server().Active())
-    runtime().Scenes().LoadSceneAsync(offlineScene, LoadSceneMode::Single);
+  // Without an offline scene the scenes stay, their placed objects waiting for a server.
+  if (!offlineScene.empty() && !Server().Active()) LeaveNetworkScenes();
 }
 
 void NetworkManager::OnClientSceneChanged(const std::string&) {

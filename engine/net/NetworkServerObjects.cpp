@@ -37,6 +37,7 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
     return false;
   }
   for (NetworkBehaviour* behaviour : behaviours) {
+    if (!behaviour) continue;
     if (behaviour->Members().size() > NetworkBehaviour::kMaxMembers || behaviour->Methods().size() > 0xffff) {
       _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": " +
                                                behaviour->ClassName() +
@@ -51,7 +52,8 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
   if (owner) owner->_owned.insert(identity->_netId);
   _spawned[identity->_netId] = Ref<NetworkIdentity>(identity);
   Ref<NetworkIdentity> alive(identity);
-  for (NetworkBehaviour* behaviour : behaviours) _runtime.Guard([&] { behaviour->OnStartServer(); });
+  for (NetworkBehaviour* behaviour : behaviours)
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStartServer(); });
   if (!alive) return false;
   // Showing the object to the host's own client runs its client start-up, which may change
   // the connections or unspawn the object again: look both up afresh each time.
@@ -239,6 +241,7 @@ void NetworkServer::SendChanges(double now) {
     const auto& behaviours = identity->Behaviours();
     std::uint64_t due = 0;
     for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
+      if (!behaviours[i]) continue;  // destroyed while the object lives on
       NetworkBehaviour& behaviour = *behaviours[i];
       if (behaviour.DirtyBits() && now - behaviour.lastSyncTime >= behaviour.syncInterval - 1e-9)
         due |= std::uint64_t{1} << i;
@@ -255,7 +258,7 @@ void NetworkServer::SendChanges(double now) {
       deltas.push_back(std::move(delta));
     }
     for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
-      if (!(due & (std::uint64_t{1} << i))) continue;
+      if (!(due & (std::uint64_t{1} << i)) || !behaviours[i]) continue;
       behaviours[i]->ClearDirty();
       behaviours[i]->lastSyncTime = now;
     }
@@ -312,7 +315,7 @@ void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
   _spawned.erase(netId);
   if (identity._isClient) _session.Client().StopObjectOnClient(identity);
   for (NetworkBehaviour* behaviour : identity.Behaviours())
-    _runtime.Guard([&] { behaviour->OnStopServer(); });
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStopServer(); });
   identity._netId = 0;
   identity._isServer = false;
   identity._isClient = false;

@@ -73,6 +73,7 @@ void TamoNetworkManager::Awake() {
   engine::NetworkManager::Awake();
   runtime().GetServices().Get<TamoNetworkManagerState>().instance = this;
   _routineTag = "TamoNetworkManager#" + std::to_string(Id().Packed());
+  _readyWaitTag = _routineTag + " ready wait";
   // The platform belongs to the runtime, and the listener goes with this manager.
   engine::Ref<TamoNetworkManager> self(this);
   _quitListener = runtime().Device().AddQuittingListener([self] {
@@ -92,14 +93,16 @@ void TamoNetworkManager::OnDestroy() {
 
 void TamoNetworkManager::OnApplicationQuit() {
   runtime().Routines().StopTag(_routineTag);
+  runtime().Routines().StopTag(_readyWaitTag);
   if (_addressRequest) _addressRequest->Cancel();
   _addressRequest.reset();
 }
 
-RoutineHandle TamoNetworkManager::StartOwnRoutine(Routine routine, engine::Segment segment) {
+RoutineHandle TamoNetworkManager::StartOwnRoutine(Routine routine, engine::Segment segment,
+                                                  const std::string& tag) {
   engine::RoutineOptions options;
   options.segment = segment;
-  options.tag = _routineTag;
+  options.tag = tag;
   options.boundTo = this;
   return runtime().Routines().Start(std::move(routine), std::move(options));
 }
@@ -133,8 +136,8 @@ void TamoNetworkManager::ServerChangeScene(const std::string& newSceneName) {
   if (!engine::ServerGuard(
           runtime(), engine::MethodSignature<void, std::string>("TamoNetworkManager", "ServerChangeScene")))
     return;
-  if (const engine::Scene* loaded = runtime().Scenes().GetSceneByName(newSceneName);
-      loaded && loaded->isLoaded) {
+  // A scene about to go with a stopped session does not count: the new one loads its own.
+  if (IsSceneStaying(newSceneName)) {
     GameEvent::TriggerEvent(SceneLoadedEvent, newSceneName);
     return;
   }
@@ -162,7 +165,7 @@ void TamoNetworkManager::OnServerSceneChanged(const std::string& sceneName) {
 }
 
 RoutineHandle TamoNetworkManager::AreClientsReady(const std::string& /*sceneName*/, engine::Segment segment) {
-  return StartOwnRoutine(ReadyWait(), segment);
+  return StartOwnRoutine(ReadyWait(), segment, _readyWaitTag);
 }
 
 bool TamoNetworkManager::ClientsReady() const {
@@ -215,6 +218,9 @@ void TamoNetworkManager::OnServerConnect(engine::NetworkConnection& connection) 
 
 void TamoNetworkManager::OnStopServer() {
   engine::NetworkManager::OnStopServer();
+  // A stopped server has nobody to wait for; a wait left running would load a room into
+  // the next session.
+  runtime().Routines().StopTag(_readyWaitTag);
   loadSceneMode = LoadSceneMode::Single;
   onlineScene = std::string(OnlineSceneName);
   if (RoomManager* rooms = RoomManager::Instance(runtime())) {
@@ -256,6 +262,9 @@ void TamoNetworkManager::OnClientConnect() {
 
 void TamoNetworkManager::OnClientDisconnect() {
   engine::NetworkManager::OnClientDisconnect();
+  // Back at the menu, the lost session's scenes go as on quitting, so hosting or joining
+  // again starts from scratch (with an offline scene the layer has replaced them already).
+  if (offlineScene.empty() && !Server().Active()) LeaveNetworkScenes();
   NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
   if (!gui.HasGui()) return;
   if (gui.switchToMainMenu) gui.switchToMainMenu();
@@ -275,13 +284,24 @@ void TamoNetworkManager::OnClientChangeScene(const std::string& sceneName, bool 
   engine::NetworkManager::OnClientChangeScene(sceneName, additive);
 }
 
+// The room start sequence hides the loading screen on the server's device only; a joined
+// client learns that it is in the room from its own scene load.
+void TamoNetworkManager::OnClientSceneChanged(const std::string& sceneName) {
+  engine::NetworkManager::OnClientSceneChanged(sceneName);
+  if (Client().IsLocal() || sceneName == OnlineSceneName) return;
+  const engine::Scene* room = runtime().Scenes().GetSceneByName(sceneName);
+  if (!room) return;  // a room that could not be loaded is not a room to be in
+  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
+  if (gui.HasGui() && gui.hideLoadingScreen) gui.hideLoadingScreen();
+}
+
 // --- the public address ----------------------------------------------------------------
 
 void TamoNetworkManager::RequestPublicAddress() {
   if (publicAddressService.empty()) return;
   if (_addressRequest) _addressRequest->Cancel();  // only the newest answer counts
   _addressRequest = engine::WebRequest::Get(publicAddressService, publicAddressFetcher);
-  StartOwnRoutine(AwaitPublicAddress(), engine::Segment::RealtimeUpdate);
+  StartOwnRoutine(AwaitPublicAddress(), engine::Segment::RealtimeUpdate, _routineTag);
 }
 
 Routine TamoNetworkManager::AwaitPublicAddress() {

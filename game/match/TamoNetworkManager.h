@@ -102,13 +102,17 @@ class TamoNetworkManager : public engine::NetworkManager {
   void OnClientDisconnect() override;
   void OnClientError(const std::string& error) override;
   void OnClientChangeScene(const std::string& sceneName, bool additive) override;
+  // A joined client in its room closes its loading screen (the host's closes when the
+  // match starts the room).
+  void OnClientSceneChanged(const std::string& sceneName) override;
   // The program quits: every timed routine of this manager ends.
   void OnApplicationQuit();
 
  private:
   friend void RegisterTamoNetworkManagerComponents(engine::ComponentTypes& types);
 
-  engine::RoutineHandle StartOwnRoutine(engine::Routine routine, engine::Segment segment);
+  engine::RoutineHandle StartOwnRoutine(engine::Routine routine, engine::Segment segment,
+                                        const std::string& tag);
   engine::Routine ReadyWait();
   bool ClientsReady() const;
   void RequestPublicAddress();
@@ -119,7 +123,8 @@ class TamoNetworkManager : public engine::NetworkManager {
   std::shared_ptr<engine::WebRequest> _addressRequest;
   int _quitListener = 0;
   std::string _sceneBeforeChange;  // what currentSceneName was before the change under way
-  std::string _routineTag;         // every routine of this manager, so quitting can end them
+  std::string _routineTag;         // the routines of this manager, so quitting can end them
+  std::string _readyWaitTag;       // its ready waits, which also end with the server
 };
 
 // Names "TamoNetworkManager" for content with the authored fields of the layer's manager
