@@ -21,10 +21,11 @@ std::optional<EnetDatagramHeader> ReadEnetHeader(std::span<const std::uint8_t> d
   if (datagram.size() < shortHeader) return std::nullopt;
   std::uint32_t field = BigEndian(datagram.data(), 2);
   EnetDatagramHeader header;
-  header.peerId = static_cast<std::uint16_t>(field & ~std::uint32_t{ENET_PROTOCOL_HEADER_FLAG_MASK |
-                                                                   ENET_PROTOCOL_HEADER_SESSION_MASK});
+  header.peerId = static_cast<std::uint16_t>(
+      field & ~std::uint32_t{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK});
   header.compressed = (field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0;
-  header.length = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : shortHeader;
+  header.length =
+      (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : shortHeader;
   if (datagram.size() < header.length) return std::nullopt;
   return header;
 }

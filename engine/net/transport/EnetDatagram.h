@@ -10,9 +10,9 @@ namespace tamo::engine {
 // unproven connection attempts cheaply. Only the header and a connection attempt are read;
 // everything else is ENet's to check.
 struct EnetDatagramHeader {
-  std::uint16_t peerId = 0;     // the receiver's peer slot, or the "no peer yet" id of an attempt
+  std::uint16_t peerId = 0;  // the receiver's peer slot, or the "no peer yet" id of an attempt
   bool compressed = false;
-  std::size_t length = 0;       // bytes of the header
+  std::size_t length = 0;  // bytes of the header
 };
 
 std::optional<EnetDatagramHeader> ReadEnetHeader(std::span<const std::uint8_t> datagram);

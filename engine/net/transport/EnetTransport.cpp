@@ -110,7 +110,8 @@ TransportResult EnetTransport::Listen(std::string_view text) {
   std::string error;
   if (!Resolve(text, true, address, error)) return TransportResult::Fail(error);
   TransportResult result = CreateHost(
-      &address, std::max(ListeningPeerSlots, static_cast<size_t>(_settings.maxConnections) + RefuseSlots), what);
+      &address, std::max(ListeningPeerSlots, static_cast<size_t>(_settings.maxConnections) + RefuseSlots),
+      what);
   _listening = result.Ok();
   return result;
 }
@@ -250,7 +251,8 @@ void EnetTransport::CheckTimers() {
   auto timeout = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
   for (const auto& [id, connection] : _connections) {
     const ENetPeer& peer = *connection.peer;
-    if (connection.state == ConnectionState::Pending && _now - connection.opened >= _settings.handshakeSeconds) {
+    if (connection.state == ConnectionState::Pending &&
+        _now - connection.opened >= _settings.handshakeSeconds) {
       // It never said hello: nothing to wait for, the slot is freed now.
       expired.push_back({id, DisconnectReason::HandshakeTimeout, CodeHandshakeTimeout, Farewell::AtOnce});
     } else if (connection.state == ConnectionState::Connecting) {
@@ -292,7 +294,8 @@ void EnetTransport::End(ConnectionId id, DisconnectReason reason, std::uint32_t 
 void EnetTransport::ConfigurePeer(ENetPeer* peer, ConnectionId id) const {
   auto timeout = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
   enet_peer_timeout(peer, 0, timeout, timeout);
-  enet_peer_ping_interval(peer, std::max<enet_uint32>(1, static_cast<enet_uint32>(_settings.keepAliveSeconds * 1000)));
+  enet_peer_ping_interval(
+      peer, std::max<enet_uint32>(1, static_cast<enet_uint32>(_settings.keepAliveSeconds * 1000)));
   peer->data = PeerData(id);
 }
 
@@ -303,9 +306,9 @@ void EnetTransport::WatchPeer(ENetPeer* peer, double limit) {
 
 size_t EnetTransport::PeersInUse() const {
   if (!_host) return 0;
-  return static_cast<size_t>(std::count_if(_host->peers, _host->peers + _host->peerCount, [](const ENetPeer& peer) {
-    return peer.state != ENET_PEER_STATE_DISCONNECTED;
-  }));
+  return static_cast<size_t>(
+      std::count_if(_host->peers, _host->peers + _host->peerCount,
+                    [](const ENetPeer& peer) { return peer.state != ENET_PEER_STATE_DISCONNECTED; }));
 }
 
 size_t EnetTransport::IncomingCount() const {

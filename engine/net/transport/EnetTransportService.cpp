@@ -68,7 +68,8 @@ void EnetTransport::ReadSocket() {
       // if the socket were drained; either way the datagrams behind it are still waiting.
       if (result < 0) ++_stats.datagramsDiscarded;
       if (!SocketReadable()) return;
-      if (result == 0 && _host->totalReceivedPackets - readBefore < EnetReadBatch) ++_stats.datagramsDiscarded;
+      if (result == 0 && _host->totalReceivedPackets - readBefore < EnetReadBatch)
+        ++_stats.datagramsDiscarded;
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
   }

@@ -1,17 +1,27 @@
 // A host on real UDP on 127.0.0.1 against what a hostile peer sends: garbage of every shape,
 // half-open connection attempts, peers that go silent. Floods run at rates that starve or lock
 // out an unguarded host within a second or two.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <array>
+#include <optional>
+#include <random>
+
+#include "engine/net/transport/EnetCookie.h"
+#include "engine/net/transport/HostPort.h"
 #include "tests/engine/transport/EnetFixture.h"
 #include "tools/flood/Flood.h"
 
 namespace tamo::engine {
 namespace {
 
+using tools::Flooder;
 using tools::FloodPlan;
 using tools::FloodShape;
-using tools::Flooder;
 
 class EnetHostileTest : public EnetTransportTest {
  protected:
@@ -36,8 +46,8 @@ class EnetHostileTest : public EnetTransportTest {
 
 TEST_F(EnetHostileTest, GarbageFloodLeavesPlayersConnectedAndJoinsWorking) {
   frameSeconds = 1.0 / 60;  // a game's frame: the flood piles up between two services
-  for (FloodShape shape : {FloodShape::Empty, FloodShape::Random, FloodShape::EnetShaped, FloodShape::Truncated,
-                           FloodShape::Oversized, FloodShape::Mixed}) {
+  for (FloodShape shape : {FloodShape::Empty, FloodShape::Random, FloodShape::EnetShaped,
+                           FloodShape::Truncated, FloodShape::Oversized, FloodShape::Mixed}) {
     SCOPED_TRACE(tools::FloodShapeName(shape));
     clients.clear();
     clientIds.clear();
@@ -59,6 +69,7 @@ TEST_F(EnetHostileTest, GarbageFloodLeavesPlayersConnectedAndJoinsWorking) {
     EXPECT_TRUE(server.log.Disconnects(joined).empty()) << "the joined player was dropped";
     EXPECT_TRUE(clients[0]->log.Disconnects(clientIds[0]).empty());
     EXPECT_GT(flooder.Sent(), 10000u);
+    EXPECT_GT(server.transport->Stats().datagramsDiscarded, 0u);
   }
 }
 
@@ -76,7 +87,53 @@ TEST_F(EnetHostileTest, HalfOpenFloodDoesNotLockPlayersOut) {
     EXPECT_TRUE(JoinAndAccept()) << "a second player could not join within 5 s";
     flooder.Stop();
     EXPECT_EQ(server.log.Connected().size(), 2u);
+    // The attempts were answered with a cookie each and given no peer slot.
+    EXPECT_GT(server.transport->Stats().attemptsChallenged, 500u);
+    EXPECT_EQ(server.transport->PeersInUse(), 2u);
   }
+}
+
+// A raw socket that answers the cookie challenge as our client does, then never finishes ENet's
+// handshake: it gets a peer slot, which is freed at the handshake limit.
+TEST_F(EnetHostileTest, ProvenAttemptThatStopsHalfWayIsFreedAtTheHandshakeLimit) {
+  TransportSettings settings;
+  settings.handshakeSeconds = 0.3;
+  MakeServer(settings);
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string error;
+  std::optional<HostPort> listening = ParseHostPort(server.transport->LocalAddress(), false, error);
+  ASSERT_TRUE(listening) << error;
+  to.sin_port = htons(listening->port);
+  std::mt19937 random(7);
+  auto send = [&](const std::vector<std::uint8_t>& datagram) {
+    sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  };
+  std::array<std::uint8_t, 4096> received{};
+  ssize_t size = -1;
+  auto receive = [&] {
+    size = recv(fd, received.data(), received.size(), 0);
+    return size >= 0;
+  };
+
+  send(tools::ConnectDatagram(random));
+  ASSERT_TRUE(WaitFor(receive, 2.0));
+  std::optional<std::uint32_t> cookie = ReadChallenge(std::span(received.data(), static_cast<size_t>(size)));
+  ASSERT_TRUE(cookie) << "the first attempt was not answered with a challenge";
+  EXPECT_EQ(server.transport->PeersInUse(), 0u);
+  EXPECT_EQ(server.transport->Stats().attemptsChallenged, 1u);
+
+  send(tools::ConnectDatagram(random, *cookie));
+  ASSERT_TRUE(WaitFor(receive, 2.0));  // ENet's answer to the attempt, never acknowledged
+  EXPECT_FALSE(ReadChallenge(std::span(received.data(), static_cast<size_t>(size))));
+  EXPECT_EQ(server.transport->PeersInUse(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return server.transport->PeersInUse() == 0; }, 2.0));
+  EXPECT_EQ(server.transport->Stats().stalePeersFreed, 1u);
+  EXPECT_TRUE(server.log.Connected().empty());
+  close(fd);
 }
 
 TEST_F(EnetHostileTest, SilentPeersFreeTheirSlotsAtTheHandshakeLimit) {
@@ -98,6 +155,7 @@ TEST_F(EnetHostileTest, SilentPeersFreeTheirSlotsAtTheHandshakeLimit) {
     return true;
   }));
   EXPECT_TRUE(JoinAndAccept()) << "the silent peers still hold their slots";
+  EXPECT_EQ(server.transport->PeersInUse(), 1u);
 }
 
 TEST_F(EnetHostileTest, DeadPeerIsNoticedAtTheTimeout) {
