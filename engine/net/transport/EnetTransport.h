@@ -94,7 +94,9 @@ class EnetTransport : public Transport {
   TransportResult CreateHost(const void* address, size_t peerCount, const std::string& what);
   void ConfigurePeer(_ENetPeer* peer, ConnectionId id) const;
   void ReadSocket();
-  bool SocketReadable() const;
+  // Reads away the empty and oversized datagrams waiting first, which ENet cannot take; true
+  // when a datagram for ENet waits after them.
+  bool SkipUnreadable();
   void Dispatch(_ENetEvent& event);
   static int ScreenDatagram(_ENetHost* host, _ENetEvent* event);
   int Screen(std::span<const std::uint8_t> datagram, std::uint32_t host, std::uint16_t port);

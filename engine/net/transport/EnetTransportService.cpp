@@ -1,6 +1,7 @@
 // The ENet transport's service: draining the socket, screening datagrams before ENet reads them,
 // the cookie handshake of connection attempts, and freeing peer slots nobody uses.
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -66,19 +67,25 @@ void EnetTransport::ReadSocket() {
     } else {
       // ENet reports a datagram too big for its buffer as an error, and stops at an empty one as
       // if the socket were drained; either way the datagrams behind it are still waiting.
-      if (result < 0) ++_stats.datagramsDiscarded;
-      if (!SocketReadable()) return;
-      if (result == 0 && _host->totalReceivedPackets - readBefore < EnetReadBatch)
-        ++_stats.datagramsDiscarded;
+      bool early = result < 0 || _host->totalReceivedPackets - readBefore < EnetReadBatch;
+      if (!SkipUnreadable()) return;
+      if (early) ++_stats.datagramsDiscarded;
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
-  if (SocketReadable()) ++_stats.readsCutShort;
+  if (SkipUnreadable()) ++_stats.readsCutShort;
 }
 
-bool EnetTransport::SocketReadable() const {
-  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-  return enet_socket_wait(_host->socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+bool EnetTransport::SkipUnreadable() {
+  std::uint8_t byte = 0;
+  for (;;) {
+    // With MSG_TRUNC, Linux tells the whole length of the datagram waiting first.
+    ssize_t length = recv(_host->socket, &byte, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    if (length < 0) return false;
+    if (length > 0 && length <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) return true;
+    (void)recv(_host->socket, &byte, 1, MSG_DONTWAIT);
+    ++_stats.datagramsDiscarded;
+  }
 }
 
 void EnetTransport::Dispatch(ENetEvent& event) {
