@@ -45,6 +45,8 @@ struct Host {
   std::vector<ConnectionId> toServer;
   std::vector<ConnectionId> toPlayer;
   int dropped = 0;
+  std::int64_t inputsSent = 0;
+  std::int64_t inputsReceived = 0;
 
   // Services every endpoint once; returns the host's own service time.
   double Step() {
@@ -59,6 +61,7 @@ struct Host {
         toPlayer.push_back(event.connection);
       }
       if (event.type == TransportEvent::Type::Disconnected) ++dropped;
+      if (event.type == TransportEvent::Type::Data) ++inputsReceived;
     }
     for (auto& player : players) {
       player->Service(now);
@@ -71,7 +74,9 @@ struct Host {
     std::vector<std::uint8_t> snapshot(300, 1);
     std::vector<std::uint8_t> input(24, 2);
     for (ConnectionId id : toPlayer) server.Send(id, Channel::Unreliable, snapshot);
-    for (size_t i = 0; i < players.size(); ++i) players[i]->Send(toServer[i], Channel::Unreliable, input);
+    for (size_t i = 0; i < players.size(); ++i) {
+      inputsSent += players[i]->Send(toServer[i], Channel::Unreliable, input) == SendResult::Sent;
+    }
   }
   bool Join() {
     if (!server.Listen("127.0.0.1:0").Ok()) return false;
@@ -125,6 +130,7 @@ void BM_HostFrameUnderFlood(benchmark::State& state) {
     }
   }
   double worst = 0;
+  host.inputsSent = host.inputsReceived = 0;
   for (auto _ : state) {
     double frameStart = Now();
     host.Exchange();
@@ -141,11 +147,15 @@ void BM_HostFrameUnderFlood(benchmark::State& state) {
     late.Service(Now());
     TransportEvent event;
     while (late.Poll(event)) {
+      if (event.type == TransportEvent::Type::Disconnected) state.counters["join_refused_reason"] = static_cast<double>(event.reason);
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(Frame));
   }
   bool joined = late.State(lateId) == ConnectionState::Connected;
   flooder.Stop();
+  // Players' inputs that reached the host during the timed frames (unreliable: a starved socket drops them).
+  state.counters["inputs_arrived_pct"] =
+      host.inputsSent ? 100.0 * static_cast<double>(host.inputsReceived) / static_cast<double>(host.inputsSent) : 0;
   state.counters["worst_ms"] = worst * 1000;
   state.counters["rss_MB"] = ResidentMegabytes();
   state.counters["players_dropped"] = host.dropped;

@@ -99,6 +99,7 @@ TransportResult EnetTransport::CreateHost(const void* address, size_t peerCount,
   _host->duplicatePeers = static_cast<size_t>(_settings.maxConnectionsPerAddress);
   _host->intercept = &EnetTransport::ScreenDatagram;
   _stalePeers.assign(_host->peerCount, {});
+  _lastHeard.assign(_host->peerCount, 0);
   return {};
 }
 
@@ -258,10 +259,11 @@ void EnetTransport::CheckTimers() {
     } else if (connection.state == ConnectionState::Connecting) {
       if (_now - connection.opened >= _settings.timeoutSeconds)
         expired.push_back({id, DisconnectReason::TimedOut, CodeClosed, Farewell::Asked});
-    } else if (peer.state == ENET_PEER_STATE_CONNECTED && peer.lastReceiveTime != 0 &&
-               ENET_TIME_DIFFERENCE(_host->serviceTime, peer.lastReceiveTime) >= timeout) {
-      // ENet's own time-out fires only when a resend falls due, seconds late; keep-alives make
-      // a live peer answer well within the limit.
+    } else if (peer.state == ENET_PEER_STATE_CONNECTED &&
+               ENET_TIME_DIFFERENCE(_host->serviceTime, _lastHeard[Slot(peer)]) >= timeout) {
+      // ENet's own time-out fires only when a resend falls due, seconds late. Both sides send
+      // keep-alives, so a live peer is heard well within the limit; and what arrived while this
+      // side was busy is read before this check.
       expired.push_back({id, DisconnectReason::TimedOut, CodeTimedOut, Farewell::AtOnce});
     }
   }
@@ -291,17 +293,20 @@ void EnetTransport::End(ConnectionId id, DisconnectReason reason, std::uint32_t 
   PushDisconnected(id, reason);
 }
 
-void EnetTransport::ConfigurePeer(ENetPeer* peer, ConnectionId id) const {
+void EnetTransport::ConfigurePeer(ENetPeer* peer, ConnectionId id) {
   auto timeout = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
   enet_peer_timeout(peer, 0, timeout, timeout);
   enet_peer_ping_interval(
       peer, std::max<enet_uint32>(1, static_cast<enet_uint32>(_settings.keepAliveSeconds * 1000)));
   peer->data = PeerData(id);
+  _lastHeard[Slot(*peer)] = _host->serviceTime;
 }
+
+size_t EnetTransport::Slot(const ENetPeer& peer) const { return static_cast<size_t>(&peer - _host->peers); }
 
 void EnetTransport::WatchPeer(ENetPeer* peer, double limit) {
   if (!_host) return;
-  _stalePeers[static_cast<size_t>(peer - _host->peers)] = {true, _now, limit};
+  _stalePeers[Slot(*peer)] = {true, _now, limit};
 }
 
 size_t EnetTransport::PeersInUse() const {

@@ -92,7 +92,7 @@ class EnetTransport : public Transport {
   };
 
   TransportResult CreateHost(const void* address, size_t peerCount, const std::string& what);
-  void ConfigurePeer(_ENetPeer* peer, ConnectionId id) const;
+  void ConfigurePeer(_ENetPeer* peer, ConnectionId id);
   void ReadSocket();
   // Reads away the empty and oversized datagrams waiting first, which ENet cannot take; true
   // when a datagram for ENet waits after them.
@@ -112,6 +112,7 @@ class EnetTransport : public Transport {
   // Forgets a connection, takes leave of its peer and queues the event.
   void End(ConnectionId id, DisconnectReason reason, std::uint32_t code, Farewell farewell);
   void WatchPeer(_ENetPeer* peer, double limit);
+  size_t Slot(const _ENetPeer& peer) const;
   size_t IncomingCount() const;
 
   bool _initialized = false;
@@ -119,6 +120,8 @@ class EnetTransport : public Transport {
   _ENetHost* _host = nullptr;
   std::map<ConnectionId, Connection> _connections;
   std::vector<StalePeer> _stalePeers;  // by peer slot
+  // By peer slot: when a datagram from its peer last passed the screen, by ENet's clock.
+  std::vector<std::uint32_t> _lastHeard;
   ConnectCookies _cookies;
   EnetTransportStats _stats;
   std::uint64_t _reportedDiscards = 0;

@@ -140,6 +140,7 @@ int EnetTransport::Screen(std::span<const std::uint8_t> datagram, std::uint32_t 
       peer.address.host != host || peer.address.port != port) {
     return Discard();
   }
+  _lastHeard[header->peerId] = _host->serviceTime;
   return 0;
 }
 

@@ -58,6 +58,7 @@ TEST_F(EnetHostileTest, GarbageFloodLeavesPlayersConnectedAndJoinsWorking) {
     MakeServer(settings);
     ConnectionId joined = JoinAndAccept(settings);
     ASSERT_TRUE(joined);
+    size_t reportsBefore = captured.Count("datagrams in the last");
     StartFlood(shape, 50000);
     ServiceFor(1.5);
     ConnectionId late = JoinAndAccept(settings);
@@ -70,6 +71,10 @@ TEST_F(EnetHostileTest, GarbageFloodLeavesPlayersConnectedAndJoinsWorking) {
     EXPECT_TRUE(clients[0]->log.Disconnects(clientIds[0]).empty());
     EXPECT_GT(flooder.Sent(), 10000u);
     EXPECT_GT(server.transport->Stats().datagramsDiscarded, 0u);
+    // Counted in a line a second at most, not a line a datagram.
+    size_t reports = captured.Count("datagrams in the last") - reportsBefore;
+    EXPECT_GE(reports, 1u);
+    EXPECT_LE(reports, 6u);
   }
 }
 
