@@ -26,6 +26,9 @@ constexpr size_t PacketHeadroom = 256;
 // table on every service, so it stays modest.
 constexpr size_t ListeningPeerSlots = 256;
 constexpr size_t RefuseSlots = 4;
+// Room in the socket for a frame's worth of a flood (50,000 small datagrams a second) beside the
+// players' traffic; ENet asks for 256 KB. The system caps it (Linux: net.core.rmem_max).
+constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 
 void* PeerData(ConnectionId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id.value)); }
 ConnectionId PeerId(const ENetPeer* peer) {
@@ -98,6 +101,7 @@ TransportResult EnetTransport::CreateHost(const void* address, size_t peerCount,
   _host->maximumWaitingData = _settings.maxBufferedBytes;
   _host->duplicatePeers = static_cast<size_t>(_settings.maxConnectionsPerAddress);
   _host->intercept = &EnetTransport::ScreenDatagram;
+  enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, ReceiveBufferBytes);
   _stalePeers.assign(_host->peerCount, {});
   _lastHeard.assign(_host->peerCount, 0);
   return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -95,8 +96,8 @@ class EnetTransport : public Transport {
   void ConfigurePeer(_ENetPeer* peer, ConnectionId id);
   void ReadSocket();
   // Reads away the empty and oversized datagrams waiting first, which ENet cannot take; true
-  // when a datagram for ENet waits after them.
-  bool SkipUnreadable();
+  // when a datagram waits after them (or, past the deadline, may still wait).
+  bool SkipUnreadable(std::chrono::steady_clock::time_point deadline);
   void Dispatch(_ENetEvent& event);
   static int ScreenDatagram(_ENetHost* host, _ENetEvent* event);
   int Screen(std::span<const std::uint8_t> datagram, std::uint32_t host, std::uint16_t port);

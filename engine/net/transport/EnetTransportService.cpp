@@ -68,23 +68,24 @@ void EnetTransport::ReadSocket() {
       // ENet reports a datagram too big for its buffer as an error, and stops at an empty one as
       // if the socket were drained; either way the datagrams behind it are still waiting.
       bool early = result < 0 || _host->totalReceivedPackets - readBefore < EnetReadBatch;
-      if (!SkipUnreadable()) return;
+      if (!SkipUnreadable(deadline)) return;
       if (early) ++_stats.datagramsDiscarded;
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
-  if (SkipUnreadable()) ++_stats.readsCutShort;
+  if (SkipUnreadable(deadline)) ++_stats.readsCutShort;
 }
 
-bool EnetTransport::SkipUnreadable() {
+bool EnetTransport::SkipUnreadable(std::chrono::steady_clock::time_point deadline) {
   std::uint8_t byte = 0;
-  for (;;) {
+  for (int skipped = 1;; ++skipped) {
     // With MSG_TRUNC, Linux tells the whole length of the datagram waiting first.
     ssize_t length = recv(_host->socket, &byte, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
     if (length < 0) return false;
     if (length > 0 && length <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) return true;
     (void)recv(_host->socket, &byte, 1, MSG_DONTWAIT);
     ++_stats.datagramsDiscarded;
+    if (skipped % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return true;
   }
 }
 
