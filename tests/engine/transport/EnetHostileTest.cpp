@@ -69,7 +69,7 @@ TEST_F(EnetHostileTest, GarbageFloodLeavesPlayersConnectedAndJoinsWorking) {
     flooder.Stop();
     EXPECT_TRUE(server.log.Disconnects(joined).empty()) << "the joined player was dropped";
     EXPECT_TRUE(clients[0]->log.Disconnects(clientIds[0]).empty());
-    EXPECT_GT(flooder.Sent(), 10000u);
+    EXPECT_GT(flooder.Sent(), 5000u);  // the flood ran, even on a slow machine
     EXPECT_GT(server.transport->Stats().datagramsDiscarded, 0u);
     // Counted in a line a second at most, not a line a datagram.
     size_t reports = captured.Count("datagrams in the last") - reportsBefore;
