@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 
@@ -52,8 +53,6 @@ std::string AddressFromAnswer(const std::string& body) {
 }
 
 }  // namespace
-
-NetworkGuiLink& NetworkGuiLink::Of(Runtime& runtime) { return runtime.GetServices().Get<NetworkGuiLink>(); }
 
 TamoNetworkManager::TamoNetworkManager() { onlineScene = std::string(OnlineSceneName); }
 
@@ -232,8 +231,7 @@ void TamoNetworkManager::OnStopServer() {
 void TamoNetworkManager::OnStartHost() {
   engine::NetworkManager::OnStartHost();
   _isLocalHost = true;
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showLoadingScreen) gui.showLoadingScreen();
+  GuiPort::Of(runtime()).ShowLoadingScreen();
 }
 
 void TamoNetworkManager::OnStopHost() {
@@ -246,8 +244,7 @@ void TamoNetworkManager::OnStopHost() {
 
 void TamoNetworkManager::OnStartClient() {
   engine::NetworkManager::OnStartClient();
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showLoadingScreen) gui.showLoadingScreen();
+  GuiPort::Of(runtime()).ShowLoadingScreen();
 }
 
 void TamoNetworkManager::OnStopClient() {
@@ -265,19 +262,16 @@ void TamoNetworkManager::OnClientDisconnect() {
   // Back at the menu, the lost session's scenes go as on quitting, so hosting or joining
   // again starts from scratch (with an offline scene the layer has replaced them already).
   if (offlineScene.empty() && !Server().Active()) LeaveNetworkScenes();
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (!gui.HasGui()) return;
-  if (gui.switchToMainMenu) gui.switchToMainMenu();
-  if (gui.hideLoadingScreen) gui.hideLoadingScreen();
-  if (gui.showMessage)
-    gui.showMessage(std::string(DisconnectMessageTemplate),
-                    std::string(DisconnectMessageText) + networkAddress, DisconnectMessageSeconds);
+  const GuiPort& gui = GuiPort::Of(runtime());
+  gui.SwitchToMainMenu();
+  gui.HideLoadingScreen();
+  gui.ShowMessage(std::string(DisconnectMessageTemplate), std::string(DisconnectMessageText) + networkAddress,
+                  DisconnectMessageSeconds);
 }
 
 void TamoNetworkManager::OnClientError(const std::string& error) {
   engine::NetworkManager::OnClientError(error);
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.switchToMainMenu) gui.switchToMainMenu();
+  GuiPort::Of(runtime()).SwitchToMainMenu();
 }
 
 void TamoNetworkManager::OnClientChangeScene(const std::string& sceneName, bool additive) {
@@ -291,8 +285,7 @@ void TamoNetworkManager::OnClientSceneChanged(const std::string& sceneName) {
   if (Client().IsLocal() || sceneName == OnlineSceneName) return;
   const engine::Scene* room = runtime().Scenes().GetSceneByName(sceneName);
   if (!room) return;  // a room that could not be loaded is not a room to be in
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.hideLoadingScreen) gui.hideLoadingScreen();
+  GuiPort::Of(runtime()).HideLoadingScreen();
 }
 
 // --- the public address ----------------------------------------------------------------
@@ -324,8 +317,7 @@ Routine TamoNetworkManager::AwaitPublicAddress() {
     co_return;
   }
   _publicAddress = address;
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasHud() && gui.setAddressLabel) gui.setAddressLabel(std::string(AddressLabelPrefix) + address);
+  GuiPort::Of(runtime()).SetAddressLabel(std::string(AddressLabelPrefix) + address);
 }
 
 // --- content -------------------------------------------------------------------------

@@ -19,26 +19,6 @@ class Runtime;
 
 namespace tamo {
 
-// What the network manager asks of the GUI and the HUD. The GUI manager and the HUD
-// fill their halves when they come up (each with itself as owner); while an owner is
-// missing or gone, its calls are skipped, just as a missing manager is skipped.
-// One per device: NetworkGuiLink::Of(runtime).
-struct NetworkGuiLink {
-  engine::ObjectRef gui;
-  std::function<void()> showLoadingScreen;
-  std::function<void()> hideLoadingScreen;
-  std::function<void()> switchToMainMenu;  // the MAINMENU state
-  // A message template by name with its text, shown for `seconds` and then hiding itself.
-  std::function<void(const std::string& templateName, const std::string& text, float seconds)> showMessage;
-
-  engine::ObjectRef hud;
-  std::function<void(const std::string& text)> setAddressLabel;  // the HUD's ipText
-
-  bool HasGui() const { return gui.IsAlive(); }
-  bool HasHud() const { return hud.IsAlive(); }
-  static NetworkGuiLink& Of(engine::Runtime& runtime);
-};
-
 // The game's network manager: rooms are loaded additively on top of the online scene
 // "BattleManagers", each server scene change waits for the local client before it tells
 // the match ("SceneLoaded"), a client joining mid-match is sent the current room, and

@@ -113,9 +113,7 @@ void PlayerController::RefuseIdentity(const std::string& playerId, const std::st
 
 void PlayerController::TargetRpcIdentityRefusedClient(std::string reason) {
   Debug::LogError(runtime(), reason);
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showMessage)
-    gui.showMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
+  GuiPort::Of(runtime()).ShowMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
 }
 
 void PlayerController::CmdResetReadyStateServer() {

@@ -9,15 +9,15 @@ namespace {
 // when asked unless one is there, and closed when asked.
 void AttachLoadingScreenGui(Device& device) {
   Runtime& runtime = device.runtime;
-  NetworkGuiLink& link = NetworkGuiLink::Of(runtime);
-  link.gui = device.listener;
-  link.showLoadingScreen = [&runtime] {
+  GuiPort& port = GuiPort::Of(runtime);
+  port.gui.owner = device.listener;
+  port.gui.showLoadingScreen = [&runtime] {
     if (LoadingScreen::instance(runtime)) return;
     SceneObject* screen = runtime.CreateObject("LoadingScreen");
     runtime.DontDestroyOnLoad(screen);
     screen->AddComponent<LoadingScreen>();
   };
-  link.hideLoadingScreen = [&runtime] {
+  port.gui.hideLoadingScreen = [&runtime] {
     if (LoadingScreen* screen = LoadingScreen::instance(runtime)) screen->Close();
   };
 }
