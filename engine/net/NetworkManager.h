@@ -59,9 +59,12 @@ class NetworkManager : public Behaviour {
   NetworkClient& Client() const;
 
   // --- scenes ----------------------------------------------------------------------
-  // The generic server scene change (single mode): all clients not ready, the scene
-  // recorded for late joiners, loaded, clients told, messages paused until it is loaded.
+  // The server scene change: all clients not ready, the scene recorded for late joiners (in
+  // single mode), loaded in ServerSceneLoadMode, clients told, messages paused until it is
+  // loaded, start positions forgotten.
   virtual void ServerChangeScene(const std::string& newSceneName);
+  // How ServerChangeScene loads: replacing every scene (the layer's default) or on top.
+  virtual LoadSceneMode ServerSceneLoadMode() const { return LoadSceneMode::Single; }
   const std::string& networkSceneName() const;
   void SetNetworkSceneName(const std::string& name);
   // The server's scene load under way; when it completes, processing resumes and

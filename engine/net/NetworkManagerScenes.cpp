@@ -20,11 +20,12 @@ void NetworkManager::ServerChangeScene(const std::string& newSceneName) {
     runtime().Log().Write(LogType::Warning, "ServerChangeScene needs a running server");
     return;
   }
+  const LoadSceneMode mode = ServerSceneLoadMode();
   SetAllClientsNotReady();
-  SetNetworkSceneName(newSceneName);
+  if (mode == LoadSceneMode::Single) SetNetworkSceneName(newSceneName);
   OnServerChangeScene(newSceneName);
-  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, LoadSceneMode::Single);
-  ClientChangeScene(newSceneName, false);
+  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, mode);
+  ClientChangeScene(newSceneName, mode == LoadSceneMode::Additive);
   PauseMessageProcessing();
   startPositionIndex = 0;
   _startPositions.clear();

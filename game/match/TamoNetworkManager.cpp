@@ -140,14 +140,7 @@ void TamoNetworkManager::ServerChangeScene(const std::string& newSceneName) {
     GameEvent::TriggerEvent(SceneLoadedEvent, newSceneName);
     return;
   }
-  SetAllClientsNotReady();
-  if (loadSceneMode == LoadSceneMode::Single) SetNetworkSceneName(newSceneName);
-  OnServerChangeScene(newSceneName);
-  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, loadSceneMode);
-  ClientChangeScene(newSceneName, loadSceneMode == LoadSceneMode::Additive);
-  PauseMessageProcessing();
-  ClearStartPositions();
-  startPositionIndex = 0;
+  engine::NetworkManager::ServerChangeScene(newSceneName);
   _sceneBeforeChange = std::exchange(currentSceneName, newSceneName);
 }
 

@@ -59,6 +59,7 @@ class TamoNetworkManager : public engine::NetworkManager {
 
   // The game's server scene change (also used for the online scene); see the .cpp.
   void ServerChangeScene(const std::string& newSceneName) override;
+  engine::LoadSceneMode ServerSceneLoadMode() const override { return loadSceneMode; }
   // Waits for the clients, then queues "SceneLoaded" and, after the online scene, loads
   // the current room on top. The scene name is not used.
   engine::RoutineHandle AreClientsReady(const std::string& sceneName, engine::Segment segment);
