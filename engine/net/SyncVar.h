@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -9,6 +10,12 @@
 #include "engine/net/NetworkBehaviour.h"
 
 namespace tamo::engine {
+
+// Where a change that reaches a hook comes from.
+enum class SyncOrigin : std::uint8_t {
+  ServerAssignment,  // the server's own code assigned the variable (hooks run so on the host)
+  Network,           // a client applied the server's change as it arrived
+};
 
 // Bounds of a replicated number; a received value outside them drops the message.
 template <class T>
@@ -28,15 +35,17 @@ struct NetRange {
 // inside the hook the variable still reads the old value. On the host the hook also runs
 // when the server assigns the variable; an assignment from inside the hook stores without
 // running the hook again, and that later value is the one kept. The first state a client
-// receives (spawn) is stored without hooks.
+// receives (spawn) is stored without hooks. A hook that takes a third parameter is told the
+// change's SyncOrigin, so a reaction the server's code runs itself can skip the host's hook.
 template <NetValue T>
 class SyncVar final : public SyncMember {
  public:
-  using Hook = std::function<void(T oldValue, T newValue)>;
+  using Hook = std::function<void(T oldValue, T newValue, SyncOrigin origin)>;
 
   template <class C>
   SyncVar(C* owner, T initial) : SyncMember(owner), _value(std::move(initial)) {}
-  // The hook: a member function taking (old value, new value), or just the new value.
+  // The hook: a member function taking (old value, new value, origin), (old value, new
+  // value), or just the new value.
   template <class C, class H>
   requires std::is_member_function_pointer_v<H> SyncVar(C* owner, T initial, H hook)
       : SyncMember(owner), _value(std::move(initial)), _hook(MakeHook(owner, hook)) {}
@@ -72,7 +81,7 @@ class SyncVar final : public SyncMember {
     _inHook = true;
     _assignedInHook = false;
     T old = _value;
-    _hook(old, value);
+    _hook(old, value, SyncOrigin::ServerAssignment);
     _inHook = false;
     if (!_assignedInHook) _value = std::move(value);
   }
@@ -92,7 +101,7 @@ class SyncVar final : public SyncMember {
         return;
       }
       if (value == _value) return;
-      _hook(_value, value);
+      _hook(_value, value, SyncOrigin::Network);
       _value = value;
     });
     return true;
@@ -101,11 +110,16 @@ class SyncVar final : public SyncMember {
  private:
   template <class C, class H>
   static Hook MakeHook(C* owner, H hook) {
-    if constexpr (std::is_invocable_v<H, C*, T, T>) {
-      return [owner, hook](T a, T b) { std::invoke(hook, owner, std::move(a), std::move(b)); };
+    if constexpr (std::is_invocable_v<H, C*, T, T, SyncOrigin>) {
+      return [owner, hook](T a, T b, SyncOrigin origin) {
+        std::invoke(hook, owner, std::move(a), std::move(b), origin);
+      };
+    } else if constexpr (std::is_invocable_v<H, C*, T, T>) {
+      return [owner, hook](T a, T b, SyncOrigin) { std::invoke(hook, owner, std::move(a), std::move(b)); };
     } else {
-      static_assert(std::is_invocable_v<H, C*, T>, "a hook takes (old value, new value) or (new value)");
-      return [owner, hook](T, T b) { std::invoke(hook, owner, std::move(b)); };
+      static_assert(std::is_invocable_v<H, C*, T>,
+                    "a hook takes (old value, new value, origin), (old value, new value) or (new value)");
+      return [owner, hook](T, T b, SyncOrigin) { std::invoke(hook, owner, std::move(b)); };
     }
   }
   bool InRange(const T& value) const {

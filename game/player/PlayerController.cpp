@@ -155,8 +155,11 @@ void PlayerController::triggerAnimation(const std::string& name) {
 
 void PlayerController::OnHealthChanged(float value) { ApplyHealthChange(_Health.Get(), value); }
 
+void PlayerController::OnHealthSynced(float oldValue, float value, engine::SyncOrigin origin) {
+  if (origin == engine::SyncOrigin::Network) ApplyHealthChange(oldValue, value);
+}
+
 void PlayerController::ApplyHealthChange(float oldHealth, float value) {
-  ++_healthHookRuns;
   if (oldHealth <= 0) return;  // a dead player ignores further changes until respawned
   if (value < oldHealth) triggerAnimation("HIT");
   _Health = std::max(0.f, value);

@@ -61,7 +61,7 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // --- replicated state (dirty bits 1, 2, 4) ------------------------------------------
   engine::SyncVar<State> PlayerState{this, State::IDLE, engine::NetRange<State>{State::IDLE, State::WIN},
                                      &PlayerController::OnStateChanged};
-  engine::SyncVar<float> _Health{this, 100.f, &PlayerController::OnHealthChanged};
+  engine::SyncVar<float> _Health{this, 100.f, &PlayerController::OnHealthSynced};
   engine::SyncVar<std::string> playerID{this, std::string()};
 
   // --- authored and per-copy fields ---------------------------------------------------
@@ -169,7 +169,8 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void CheckSkills();
   // The hook of PlayerState and the server side of CmdSetState.
   void OnStateChanged(State value);
-  // The hook of _Health; also run by the damage step and at local start-up.
+  // The reaction to a health change: run by the damage and heal steps on the server, by
+  // the replicated health's hook on clients, and at local start-up.
   void OnHealthChanged(float value);
   void triggerAnimation(const std::string& name);
   ForcedMove& forcedMove() { return _forcedMove; }
@@ -232,6 +233,9 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void UpdateFiring();
 
   void UpdateStickMovement(const StickControllerBase* stick);
+  // The hook of _Health: a change from the network gets its reaction here; the server's
+  // own assignments get theirs from the step that made them, so each runs once.
+  void OnHealthSynced(float oldValue, float value, engine::SyncOrigin origin);
   // The stick's state, asked for every frame: a client sends it only when the server does
   // not hold it already (or has it on the way).
   void RequestState(State value);
@@ -252,7 +256,6 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   engine::Ref<engine::SceneObject> _target;
   engine::RoutineHandle _respawnHandle;
   engine::RoutineHandle _reviveCheckHandle;
-  int _healthHookRuns = 0;
   // The state this client last asked for, and the server's state when it asked.
   struct StateRequest {
     State value;

@@ -41,7 +41,9 @@ void PlayerController::CmdHealServer(float amount) {
   // Healing never brings a dead player back: that is the respawn's job, which also puts
   // the player back among the active ones.
   if (isDead()) return;
-  _Health = std::min(_MaxHp, _Health.Get() + HealBoni * amount);
+  const float old = _Health.Get();
+  _Health = std::min(_MaxHp, old + HealBoni * amount);
+  if (_Health.Get() != old) ApplyHealthChange(old, _Health.Get());
 }
 
 void PlayerController::CmdProveIdentityServer(std::string secret) {
@@ -143,12 +145,10 @@ void PlayerController::CmdTakeDamageServer(float damage) {
   if (!std::isfinite(damage) || damage < 0) return;  // damage never heals
   if (MatchManager::ceaseFire(runtime())) return;
   const float old = _Health.Get();
-  const int hookRuns = _healthHookRuns;
-  _Health = old - damage;
-  if (_Health.Get() < 0) _Health = 0.f;
-  // Where the hook ran (the host's own client sees the object) the change has been
-  // handled; elsewhere the server's copy reacts here, with the old health in view.
-  if (_Health.Get() != old && _healthHookRuns == hookRuns) ApplyHealthChange(old, _Health.Get());
+  _Health = std::max(0.f, old - damage);
+  // The server's copy reacts here, with the old health in view, on the host and on a
+  // dedicated server alike; the hook leaves the server's own assignments to this step.
+  if (_Health.Get() != old) ApplyHealthChange(old, _Health.Get());
 }
 
 void PlayerController::CmdLevelupServer(int curLevel) {

@@ -34,6 +34,7 @@ class TestPlayer : public NetworkBehaviour {
     float oldValue;
     float newValue;
     float fieldInside;  // what the variable read while the hook ran
+    SyncOrigin origin;
   };
 
   SyncVar<float> health{this, 100.f, &TestPlayer::OnHealth};
@@ -52,8 +53,8 @@ class TestPlayer : public NetworkBehaviour {
   bool reassignInHook = false;
   int startedLocalPlayer = 0;
 
-  void OnHealth(float oldValue, float newValue) {
-    hooks.push_back({oldValue, newValue, health.Get()});
+  void OnHealth(float oldValue, float newValue, SyncOrigin origin) {
+    hooks.push_back({oldValue, newValue, health.Get(), origin});
     if (reassignInHook) health = newValue - 1;  // must not recurse
   }
   void OnItem(SyncListOp op, std::size_t index, const int&, const int& item) {

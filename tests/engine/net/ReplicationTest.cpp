@@ -30,6 +30,7 @@ TEST(NetworkReplication, ClientHookSeesTheOldFieldValueAndEveryClientEndsWithThe
     EXPECT_FLOAT_EQ(copy->hooks[0].oldValue, 100.f);
     EXPECT_FLOAT_EQ(copy->hooks[0].newValue, 75.f);
     EXPECT_FLOAT_EQ(copy->hooks[0].fieldInside, 100.f);  // not stored yet while the hook runs
+    EXPECT_EQ(copy->hooks[0].origin, SyncOrigin::Network);
   }
   // A client's own assignment stays on that client.
   p.onOther->health = 5.f;
@@ -47,12 +48,14 @@ TEST(NetworkReplication, HostHookRunsOnServerAssignmentWithoutReentry) {
   ASSERT_EQ(hostPlayer->hooks.size(), 1u);  // the hook's own assignment did not run it again
   EXPECT_FLOAT_EQ(hostPlayer->hooks[0].oldValue, 100.f);
   EXPECT_FLOAT_EQ(hostPlayer->hooks[0].fieldInside, 100.f);
+  EXPECT_EQ(hostPlayer->hooks[0].origin, SyncOrigin::ServerAssignment);
   EXPECT_FLOAT_EQ(hostPlayer->health.Get(), 49.f);  // the later assignment, from the hook, is kept
   s.Step(12);
   TestPlayer* remote = s.clients[0]->PlayerWithNetId(hostPlayer->NetId());
   EXPECT_FLOAT_EQ(remote->health.Get(), 49.f);
   ASSERT_EQ(remote->hooks.size(), 1u);
   EXPECT_FLOAT_EQ(remote->hooks[0].newValue, 49.f);
+  EXPECT_EQ(remote->hooks[0].origin, SyncOrigin::Network);
 }
 
 TEST(NetworkReplication, ValuesAreSentAtTheBehavioursRateAndOnlyChangedOnesTravel) {
