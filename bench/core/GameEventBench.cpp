@@ -109,26 +109,23 @@ void ReportCalls(benchmark::State& state, const Counter& counter, std::uint64_t 
                                                      static_cast<double>(state.iterations()));
 }
 
-// Raising 10,000 events by name, then one frame whose pass dispatches the previous
-// frame's 10,000 (100,000 calls) and collects these.
-void BM_BusFrameByName(benchmark::State& state) {
+// Raising 10,000 events (by name, or by the ids the names were resolved to once), then
+// one frame whose pass dispatches the previous frame's 10,000 (100,000 calls) and
+// collects these.
+template <void (*Frame)(BusScene&), void (BusScene::*Raise)()>
+void BM_BusFrame(benchmark::State& state) {
   BusScene scene(true);
-  scene.WarmUp(&BusScene::RaiseByName);
+  scene.WarmUp(Raise);
   std::uint64_t before = scene.counter.calls;
-  for (auto _ : state) BusFrameByName(scene);
+  for (auto _ : state) Frame(scene);
   ReportCalls(state, scene.counter, before);
 }
-BENCHMARK(BM_BusFrameByName)->Unit(benchmark::kMicrosecond);
-
-// The same frame with the names resolved to ids once.
-void BM_BusFrameById(benchmark::State& state) {
-  BusScene scene(true);
-  scene.WarmUp(&BusScene::RaiseById);
-  std::uint64_t before = scene.counter.calls;
-  for (auto _ : state) BusFrameById(scene);
-  ReportCalls(state, scene.counter, before);
-}
-BENCHMARK(BM_BusFrameById)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BusFrame, &BusFrameByName, &BusScene::RaiseByName)
+    ->Name("BM_BusFrameByName")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BusFrame, &BusFrameById, &BusScene::RaiseById)
+    ->Name("BM_BusFrameById")
+    ->Unit(benchmark::kMicrosecond);
 
 // The plain loop over the same 100,000 calls.
 void BM_PlainLoopFrame(benchmark::State& state) {
