@@ -22,7 +22,7 @@ class SlotList {
 
   // Removes the member kept at `place` (which then reads Nowhere); nothing if it is Nowhere.
   void Remove(std::size_t& place) {
-    if (place == Nowhere || place >= _entries.size()) return;
+    if (place == Nowhere || place >= _entries.size() || _entries[place].place != &place) return;
     _entries[place] = {};
     place = Nowhere;
     --_live;
@@ -30,7 +30,8 @@ class SlotList {
     if (_entries.size() - _live > MinHolesToClose && (_entries.size() - _live) * 2 > _entries.size()) Close();
   }
 
-  // Walks by index over Size() places; At() is null where a member was removed.
+  // Walks by index over Size() places; At() is null where a member was removed. A
+  // removal during a walk may close the holes, moving later members forward.
   std::size_t Size() const { return _entries.size(); }
   T* At(std::size_t index) const { return _entries[index].member; }
   std::size_t LiveCount() const { return _live; }

@@ -82,8 +82,7 @@ void GameEvent::TriggerEventImmediately(EventId event, const std::any& args) {
   if (bus.Knows(event)) bus.DeliverNow(event, args);
 }
 
-void GameEvent::TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName,
-                                         std::any args) {
+void GameEvent::TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName, std::any args) {
   GameEvent& bus = GetInstance();
   EventId event = bus.Find(eventName);
   if (!target || event.index >= bus._names.size()) return;

@@ -77,8 +77,7 @@ class GameEvent {
   static void TriggerEventImmediately(std::string_view eventName, const std::any& args = {});
   static void TriggerEventImmediately(EventId event, const std::any& args = {});
   // Queues the event only if the name has listeners and `target` owns the first of them.
-  static void TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName,
-                                       std::any args = {});
+  static void TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName, std::any args = {});
   // Queues the emptying of the name's listener list (the name keeps its entry).
   static void ClearAllEventsByName(std::string_view eventName);
   // Drops the registrations not yet applied; applied listeners stay.
