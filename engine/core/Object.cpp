@@ -40,6 +40,7 @@ void ObjectRegistry::Remove(Object& object) {
     slot.object = nullptr;
     _free.push_back(object._id.index);
     --_live;
+    ++_removals;
   }
   object._registry = nullptr;
 }

@@ -57,6 +57,9 @@ class ObjectRegistry {
   void Remove(Object& object);
   Object* Find(ObjectId id) const;
   size_t LiveCount() const { return _live; }
+  // Grows with every removal: a caller that saw the same count before and after a call
+  // knows that nothing it checked went away meanwhile.
+  std::uint64_t RemovalCount() const { return _removals; }
 
  private:
   struct Slot {
@@ -67,6 +70,7 @@ class ObjectRegistry {
   std::vector<Slot> _slots{Slot{}};  // slot 0 stands for null
   std::vector<std::uint32_t> _free;
   size_t _live = 0;
+  std::uint64_t _removals = 0;
 };
 
 // Weak handle to an object of type T. Reads as missing once the object is destroyed;

@@ -117,10 +117,6 @@ void Runtime::EndOfFrame() {
         DestroyComponentNow(*component);
     }
   }
-  if (_destroyedBehaviours > 64 && _destroyedBehaviours * 2 > _behaviours.size()) {
-    std::erase(_behaviours, nullptr);
-    _destroyedBehaviours = 0;
-  }
   _scenes->Advance();
   _assets->Advance();
 }

@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Services.h"
+#include "engine/core/SlotList.h"
 #include "engine/routines/Scheduler.h"
 #include "engine/scene/SceneObject.h"
 
@@ -155,7 +156,8 @@ class Runtime {
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void DestroySceneObjects(SceneId scene);  // every object of the scene, now
-  void IndexTag(SceneObject& object, const std::string& oldTag);
+  void IndexTag(SceneObject& object);
+  void Unindex(Component& component);
   void ForEachOfType(const std::type_info& type, const std::function<bool(Component*)>& matches,
                      const std::function<bool(Component*)>& visit, bool includeInactive) const;
 
@@ -174,9 +176,7 @@ class Runtime {
   std::unique_ptr<AssetLoader> _assets;
 
   std::vector<std::unique_ptr<SceneObject>> _sceneObjects;
-  std::unordered_map<const SceneObject*, size_t> _sceneObjectSlot;
-  std::vector<Behaviour*> _behaviours;  // creation order; null where destroyed
-  size_t _destroyedBehaviours = 0;
+  SlotList<Behaviour> _behaviours;  // creation order
   std::vector<Ref<Behaviour>> _pendingStart;
   std::vector<Ref<SceneObject>> _awaitingWake;
   int _constructionDepth = 0;
@@ -185,8 +185,10 @@ class Runtime {
     double due;
   };
   std::vector<PendingDestroy> _pendingDestroy;
-  std::unordered_map<std::string, std::vector<ObjectRef>> _tags;
-  std::map<std::type_index, std::vector<Component*>> _byType;
+  // Tagged objects in the order they took the tag; components by their exact type. The
+  // map's lists stay where they are, so members keep a pointer to theirs.
+  std::unordered_map<std::string, SlotList<SceneObject>> _tags;
+  std::map<std::type_index, SlotList<Component>> _byType;
 
   struct Hook {
     int id;

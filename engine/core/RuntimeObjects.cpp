@@ -23,7 +23,7 @@ SceneObject* Runtime::Adopt(std::unique_ptr<SceneObject> owned, SceneObject* par
   SceneObject& object = *owned;
   _objects.Add(object);
   object._scene = scene;
-  _sceneObjectSlot[&object] = _sceneObjects.size();
+  object._objectPlace = _sceneObjects.size();
   _sceneObjects.push_back(std::move(owned));
   if (parent) object._transform.SetParent(&parent->GetTransform(), false);
   if (_constructionDepth > 0) _awaitingWake.emplace_back(&object);
@@ -43,10 +43,12 @@ void Runtime::EndConstruction() {
 
 void Runtime::OnComponentAdded(Component& component) {
   _objects.Add(component);
-  _byType[std::type_index(typeid(component))].push_back(&component);
+  SlotList<Component>& sameType = _byType[std::type_index(typeid(component))];
+  sameType.Add(&component, component._typePlace);
+  component._typeList = &sameType;
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   if (!behaviour) return;
-  _behaviours.push_back(behaviour);
+  _behaviours.Add(behaviour, behaviour->_updatePlace);
   if (_constructionDepth > 0)
     _awaitingWake.emplace_back(&component.Owner());
   else
@@ -114,10 +116,11 @@ void Runtime::RunStarts() {
 
 void Runtime::RunUpdates(bool late) {
   // Behaviours added during the pass are not updated before they have started.
-  size_t count = _behaviours.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* behaviour = _behaviours[i];
-    if (!behaviour || !behaviour->_started || !behaviour->_onEnableCalled || behaviour->IsDestroying()) continue;
+  size_t count = _behaviours.Size();
+  for (size_t i = 0; i < count && i < _behaviours.Size(); ++i) {
+    Behaviour* behaviour = _behaviours.At(i);
+    if (!behaviour || !behaviour->_started || !behaviour->_onEnableCalled || behaviour->IsDestroying())
+      continue;
     if (late)
       Guard([&] { behaviour->LateUpdate(); });
     else
@@ -182,26 +185,18 @@ void Runtime::DestroyNow(SceneObject& root) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     SceneObject& object = **it;
     for (auto& component : object._components) {
-      Component& c = *component;
-      auto& bucket = _byType[std::type_index(typeid(c))];
-      std::erase(bucket, &c);
-      if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        auto slot = std::find(_behaviours.begin(), _behaviours.end(), b);
-        if (slot != _behaviours.end()) {
-          *slot = nullptr;
-          ++_destroyedBehaviours;
-        }
-      }
-      _objects.Remove(c);
+      Unindex(*component);
+      _objects.Remove(*component);
     }
-    if (object._tag != "Untagged") std::erase(_tags[object._tag], ObjectRef(&object));
+    if (object._tagList) object._tagList->Remove(object._tagPlace);
+    object._tagList = nullptr;
     _objects.Remove(object);
-    size_t slot = _sceneObjectSlot[&object];
-    _sceneObjectSlot.erase(&object);
-    std::unique_ptr<SceneObject> owned = std::move(_sceneObjects[slot]);
-    if (slot + 1 != _sceneObjects.size()) {
-      _sceneObjects[slot] = std::move(_sceneObjects.back());
-      _sceneObjectSlot[_sceneObjects[slot].get()] = slot;
+    // The last object takes the freed place: the list of objects has no order to keep.
+    size_t place = object._objectPlace;
+    std::unique_ptr<SceneObject> owned = std::move(_sceneObjects[place]);
+    if (place + 1 != _sceneObjects.size()) {
+      _sceneObjects[place] = std::move(_sceneObjects.back());
+      _sceneObjects[place]->_objectPlace = place;
     }
     _sceneObjects.pop_back();
     // Children were freed first, so this object has none left to free with it.
@@ -216,14 +211,9 @@ void Runtime::DestroyComponentNow(Component& component) {
       Guard([&] { b->OnDisable(); });
     }
     if (b->_awoken) Guard([&] { b->OnDestroy(); });
-    auto slot = std::find(_behaviours.begin(), _behaviours.end(), b);
-    if (slot != _behaviours.end()) {
-      *slot = nullptr;
-      ++_destroyedBehaviours;
-    }
   }
+  Unindex(component);
   if (_objects.Find(component.Id()) != &component) return;
-  std::erase(_byType[std::type_index(typeid(component))], &component);
   _objects.Remove(component);
   component.Owner().Detach(component);
 }
@@ -235,17 +225,28 @@ void Runtime::DestroySceneObjects(SceneId scene) {
   }
 }
 
-void Runtime::IndexTag(SceneObject& object, const std::string& oldTag) {
-  if (oldTag != "Untagged") std::erase(_tags[oldTag], ObjectRef(&object));
-  if (object._tag != "Untagged") _tags[object._tag].emplace_back(&object);
+// Takes the object out of its type and update lists, each in constant time.
+void Runtime::Unindex(Component& component) {
+  if (component._typeList) component._typeList->Remove(component._typePlace);
+  component._typeList = nullptr;
+  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) _behaviours.Remove(behaviour->_updatePlace);
+}
+
+void Runtime::IndexTag(SceneObject& object) {
+  if (object._tagList) object._tagList->Remove(object._tagPlace);
+  object._tagList = nullptr;
+  if (object._tag == "Untagged") return;
+  SlotList<SceneObject>& tagged = _tags[object._tag];
+  tagged.Add(&object, object._tagPlace);
+  object._tagList = &tagged;
 }
 
 SceneObject* Runtime::FindWithTag(std::string_view tag) const {
   auto it = _tags.find(std::string(tag));
   if (it == _tags.end()) return nullptr;
-  for (const ObjectRef& ref : it->second)
-    if (auto* object = static_cast<SceneObject*>(ref.Get()); object && object->ActiveInHierarchy() &&
-                                                              !object->IsDestroying())
+  for (size_t i = 0; i < it->second.Size(); ++i)
+    if (SceneObject* object = it->second.At(i);
+        object && object->ActiveInHierarchy() && !object->IsDestroying())
       return object;
   return nullptr;
 }
@@ -254,9 +255,9 @@ std::vector<SceneObject*> Runtime::FindObjectsWithTag(std::string_view tag) cons
   std::vector<SceneObject*> found;
   auto it = _tags.find(std::string(tag));
   if (it == _tags.end()) return found;
-  for (const ObjectRef& ref : it->second)
-    if (auto* object = static_cast<SceneObject*>(ref.Get()); object && object->ActiveInHierarchy() &&
-                                                              !object->IsDestroying())
+  for (size_t i = 0; i < it->second.Size(); ++i)
+    if (SceneObject* object = it->second.At(i);
+        object && object->ActiveInHierarchy() && !object->IsDestroying())
       found.push_back(object);
   return found;
 }
@@ -276,11 +277,12 @@ std::vector<SceneObject*> Runtime::RootObjects(SceneId scene) const {
 
 void Runtime::ForEachOfType(const std::type_info& type, const std::function<bool(Component*)>& matches,
                             const std::function<bool(Component*)>& visit, bool includeInactive) const {
-  for (const auto& [key, bucket] : _byType) {
-    if (bucket.empty()) continue;
-    if (key != std::type_index(type) && !matches(bucket.front())) continue;
-    for (Component* component : bucket) {
-      if (component->IsDestroying() || component->Owner().IsDestroying()) continue;
+  for (const auto& [key, sameType] : _byType) {
+    if (sameType.LiveCount() == 0) continue;
+    if (key != std::type_index(type) && !matches(sameType.First())) continue;
+    for (size_t i = 0; i < sameType.Size(); ++i) {
+      Component* component = sameType.At(i);
+      if (!component || component->IsDestroying() || component->Owner().IsDestroying()) continue;
       if (!includeInactive && !component->Owner().ActiveInHierarchy()) continue;
       if (!visit(component)) return;
     }

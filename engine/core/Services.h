@@ -1,8 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace tamo::engine {
@@ -10,7 +10,8 @@ namespace tamo::engine {
 // Per-device state of the layers above the engine: what would be a static member
 // elsewhere (a class's single instance, a process-wide flag) is a service of the
 // runtime. Services are created on first use and destroyed with the runtime, newest
-// first.
+// first. A lookup is an index into a table, not a hash: the bus and other per-frame
+// callers reach their service on every call.
 class Services {
  public:
   Services() = default;
@@ -20,39 +21,60 @@ class Services {
 
   template <class T>
   T& Get() {
-    if (T* existing = Find<T>()) return *existing;
-    auto owned = std::make_unique<Holder<T>>();
-    owned->type = std::type_index(typeid(T));
-    T& value = owned->value;
-    _byType.emplace(std::type_index(typeid(T)), &value);
-    _owned.push_back(std::move(owned));
-    return value;
+    if (T* existing = Find<T>()) [[likely]]
+      return *existing;
+    return Create<T>();
   }
 
   template <class T>
   T* Find() const {
-    auto it = _byType.find(std::type_index(typeid(T)));
-    return it == _byType.end() ? nullptr : static_cast<T*>(it->second);
+    std::size_t key = KeyOf<T>();
+    return key < _byKey.size() ? static_cast<T*>(_byKey[key]) : nullptr;
   }
 
   void Clear() {
     while (!_owned.empty()) {
       std::unique_ptr<HolderBase> last = std::move(_owned.back());
       _owned.pop_back();
-      _byType.erase(last->type);  // gone before its destructor runs, which may look others up
+      _byKey[last->key] = nullptr;  // gone before its destructor runs, which may look others up
     }
   }
 
  private:
   struct HolderBase {
     virtual ~HolderBase() = default;
-    std::type_index type = typeid(void);
+    std::size_t key = 0;
   };
   template <class T>
   struct Holder final : HolderBase {
     T value{};
   };
-  std::unordered_map<std::type_index, void*> _byType;
+
+  // Out of line, so that the lookup above stays a few instructions where it is inlined.
+  template <class T>
+  [[gnu::noinline]] T& Create() {
+    auto owned = std::make_unique<Holder<T>>();
+    owned->key = KeyOf<T>();
+    T& value = owned->value;
+    if (_byKey.size() <= owned->key) _byKey.resize(owned->key + 1, nullptr);
+    _byKey[owned->key] = &value;
+    _owned.push_back(std::move(owned));
+    return value;
+  }
+
+  // Each service type's place in every runtime's table, numbered on first use. The
+  // numbering names types, like typeid; it carries no device's state.
+  static std::size_t NextKey() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+  template <class T>
+  static std::size_t KeyOf() {
+    static const std::size_t key = NextKey();
+    return key;
+  }
+
+  std::vector<void*> _byKey;
   std::vector<std::unique_ptr<HolderBase>> _owned;
 };
 

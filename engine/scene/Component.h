@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/Object.h"
+#include "engine/core/SlotList.h"
 #include "engine/scene/Collision.h"
 
 namespace tamo::engine {
@@ -17,7 +20,11 @@ class Component : public Object {
 
  private:
   friend class SceneObject;
+  friend class Runtime;
   SceneObject* _owner = nullptr;
+  // Where the runtime's index by type keeps it, so that removal needs no search.
+  SlotList<Component>* _typeList = nullptr;
+  std::size_t _typePlace = SlotList<Component>::Nowhere;
 };
 
 // The lifecycle contract. The runtime calls, for each behaviour:
@@ -63,6 +70,7 @@ class Behaviour : public Component {
   bool _onEnableCalled = false;
   bool _started = false;
   bool _startPending = false;
+  std::size_t _updatePlace = SlotList<Behaviour>::Nowhere;  // in the runtime's update order
 };
 
 }  // namespace tamo::engine

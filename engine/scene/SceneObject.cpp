@@ -12,8 +12,8 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetTag(std::string tag) {
   if (tag == _tag) return;
-  std::string old = std::exchange(_tag, std::move(tag));
-  if (Registry()) runtime().IndexTag(*this, old);
+  _tag = std::move(tag);
+  if (Registry()) runtime().IndexTag(*this);
 }
 
 bool SceneObject::ActiveInHierarchy() const {

@@ -83,6 +83,10 @@ class SceneObject final : public Object {
   SceneId _scene = 0;
   Transform _transform{*this};
   std::vector<std::unique_ptr<Component>> _components;
+  // Where the runtime keeps it (its objects, its index by tag), so that removal needs no search.
+  std::size_t _objectPlace = 0;
+  SlotList<SceneObject>* _tagList = nullptr;
+  std::size_t _tagPlace = SlotList<SceneObject>::Nowhere;
 };
 
 template <class T>

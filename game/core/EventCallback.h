@@ -57,6 +57,11 @@ class EventCallback {
     _function(args);
     return true;
   }
+  // Calls the function for a caller that has seen the owner alive and knows it still is
+  // (the bus checks each listener once per pass, since destruction waits for the frame's end).
+  void InvokeWithoutOwnerCheck(const std::any& args) const {
+    if (_function) _function(args);
+  }
 
   friend bool operator==(const EventCallback& a, const EventCallback& b);
 

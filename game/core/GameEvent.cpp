@@ -1,6 +1,7 @@
 #include "game/core/GameEvent.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Runtime.h"
 
@@ -19,76 +20,131 @@ GameEvent& GameEvent::GetInstance(engine::Runtime& runtime) {
   return bus;
 }
 
+// --- names ------------------------------------------------------------------------------
+
+EventId GameEvent::GetEventId(std::string_view eventName) { return GetInstance().Resolve(eventName); }
+
+EventId GameEvent::Resolve(std::string_view eventName) {
+  if (auto known = _ids.find(eventName); known != _ids.end()) return known->second;
+  EventId event{static_cast<std::uint32_t>(_names.size())};
+  _names.emplace_back(eventName);
+  _registerdEvents.emplace_back();
+  _ids.emplace(std::string(eventName), event);
+  return event;
+}
+
+EventId GameEvent::Find(std::string_view eventName) const {
+  auto known = _ids.find(eventName);
+  return known == _ids.end() ? EventId{} : known->second;
+}
+
+void GameEvent::ReportUnknown(EventId event) {
+  _runtime->Log().Write(engine::LogType::Error, "Event bus: event id " + std::to_string(event.index) +
+                                                    " was not given by this device's bus");
+}
+
 // --- operations -----------------------------------------------------------------------
 
 void GameEvent::RegisterToEvent(std::string_view eventName, Callback callback) {
+  RegisterToEvent(GetEventId(eventName), std::move(callback));
+}
+
+void GameEvent::RegisterToEvent(EventId event, Callback callback) {
   GameEvent& bus = GetInstance();
-  bus._registeredEventsQueue.emplace_back(std::string(eventName), std::move(callback));
+  if (!bus.Knows(event)) return;
+  bus._registeredEventsQueue.emplace_back(event, std::move(callback));
   if (!bus.updateHandle.IsRunning()) bus.StartPump();
 }
 
 void GameEvent::UnRegisterEvent(std::string_view eventName, Callback callback) {
-  GetInstance()._UnregisterdEventsQueue.emplace_back(std::string(eventName), std::move(callback));
+  UnRegisterEvent(GetEventId(eventName), std::move(callback));
+}
+
+void GameEvent::UnRegisterEvent(EventId event, Callback callback) {
+  GameEvent& bus = GetInstance();
+  if (bus.Knows(event)) bus._UnregisterdEventsQueue.emplace_back(event, std::move(callback));
 }
 
 void GameEvent::UnregisterEvent(Callback callback) {
-  GetInstance()._UnregisterdEventsQueue.emplace_back(std::string(), std::move(callback));
+  UnRegisterEvent(std::string_view(), std::move(callback));
 }
 
 void GameEvent::TriggerEvent(std::string_view eventName, std::any args) {
-  GetInstance()._triggeredEventsQueue.emplace_back(std::string(eventName), std::move(args));
+  TriggerEvent(GetEventId(eventName), std::move(args));
 }
 
 void GameEvent::TriggerEventImmediately(std::string_view eventName, const std::any& args) {
-  GetInstance().DeliverNow(eventName, args);
+  TriggerEventImmediately(GetEventId(eventName), args);
+}
+
+void GameEvent::TriggerEventImmediately(EventId event, const std::any& args) {
+  GameEvent& bus = GetInstance();
+  if (bus.Knows(event)) bus.DeliverNow(event, args);
 }
 
 void GameEvent::TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName, std::any args) {
   GameEvent& bus = GetInstance();
-  auto entry = bus._registerdEvents.find(eventName);
-  if (!target || entry == bus._registerdEvents.end() || entry->second.callbacks.empty()) return;
+  EventId event = bus.Find(eventName);
+  if (!target || event.index >= bus._names.size()) return;
+  const std::vector<Callback>& callbacks = bus._registerdEvents[event.index].callbacks;
+  if (callbacks.empty()) return;
   // The first listener's owner stands for the list.
-  const Callback& first = entry->second.callbacks.front();
+  const Callback& first = callbacks.front();
   if (!first.HasOwner() || first.Owner().Get() != target) return;
-  bus._triggeredEventsQueue.emplace_back(std::string(eventName), std::move(args));
+  bus._triggeredEventsQueue.Add(event, std::move(args));
 }
 
 void GameEvent::ClearAllEventsByName(std::string_view eventName) {
-  GetInstance()._clearEventsQueue.emplace_back(eventName);
+  GameEvent& bus = GetInstance();
+  bus._clearEventsQueue.push_back(bus.Resolve(eventName));
 }
 
 void GameEvent::ClearAllEvents() { GetInstance()._registeredEventsQueue.clear(); }
 
-bool GameEvent::HasEntry(std::string_view eventName) const { return _registerdEvents.contains(eventName); }
+bool GameEvent::HasEntry(std::string_view eventName) const {
+  EventId event = Find(eventName);
+  return event.index < _names.size() && _registerdEvents[event.index].exists;
+}
 
 size_t GameEvent::ListenerCount(std::string_view eventName) const {
-  auto entry = _registerdEvents.find(eventName);
-  return entry == _registerdEvents.end() ? 0 : entry->second.callbacks.size();
+  EventId event = Find(eventName);
+  return event.index < _names.size() ? _registerdEvents[event.index].callbacks.size() : 0;
+}
+
+// --- raised events by name ----------------------------------------------------------------
+
+void GameEvent::EventsByName::AddSlowly(EventId event, std::any&& arg) {
+  if (event.index >= args.size()) args.resize(event.index + 1);
+  std::vector<std::any>& list = args[event.index];
+  if (list.empty()) order.push_back(event.index);
+  list.push_back(std::move(arg));
+  ++count;
+}
+
+void GameEvent::EventsByName::Clear() {
+  for (std::uint32_t index : order) args[index].clear();
+  order.clear();
+  count = 0;
 }
 
 // --- delivery ---------------------------------------------------------------------------
 
-bool GameEvent::Call(const Callback& callback, const std::any& args) {
-  bool called = false;
-  _runtime->Guard([&] { called = callback.Invoke(args); });
-  return called;
-}
-
-void GameEvent::DeliverNow(std::string_view eventName, const std::any& args) {
+void GameEvent::DeliverNow(EventId event, const std::any& args) {
   // Listeners only queue changes, so the lists stay put while they are called; indexes
-  // keep the walk safe anyway.
-  if (auto entry = _registerdEvents.find(eventName); entry != _registerdEvents.end()) {
-    const std::vector<Callback>& callbacks = entry->second.callbacks;
-    for (size_t i = 0; i < callbacks.size(); ++i) Call(callbacks[i], args);
+  // keep the walk safe anyway. Owners are checked on every call: this runs from
+  // anywhere, not only between two ends of frame.
+  if (const ListenerList& entry = _registerdEvents[event.index]; entry.exists) {
+    for (size_t i = 0; i < entry.callbacks.size(); ++i)
+      _runtime->Guard([&] { entry.callbacks[i].Invoke(args); });
     return;
   }
   // A listener may register (growing the queue) or clear the queue while being called:
   // only the registrations waiting when the delivery began are called, each from a copy.
   size_t waiting = _registeredEventsQueue.size();
   for (size_t i = 0; i < waiting && i < _registeredEventsQueue.size(); ++i) {
-    if (_registeredEventsQueue[i].first != eventName) continue;
+    if (_registeredEventsQueue[i].first != event) continue;
     Callback callback = _registeredEventsQueue[i].second;
-    Call(callback, args);
+    _runtime->Guard([&] { callback.Invoke(args); });
   }
 }
 
@@ -110,7 +166,6 @@ engine::Routine GameEvent::DoUpdate() {
 
 void GameEvent::Pass() {
   Dispatch();
-  SweepGoneOwners();
   ApplyRegistrations();
   ApplyRemovals();
   CollectRaisedEvents();
@@ -119,36 +174,29 @@ void GameEvent::Pass() {
 
 void GameEvent::Dispatch() {
   // Everything a listener does to the bus is queued, so neither these lists nor the
-  // listener lists change during the walk.
-  for (size_t n = 0; n < _triggeredCount; ++n) {
-    TriggeredList& raised = _triggeredEvents[n];
-    auto entry = _registerdEvents.find(raised.name);
-    if (entry == _registerdEvents.end() || entry->second.callbacks.empty()) continue;
-    ListenerList& listeners = entry->second;
-    size_t argCount = raised.args.size();
-    for (size_t a = 0; a < argCount; ++a)
-      for (size_t i = 0; i < listeners.callbacks.size(); ++i)
-        if (!Call(listeners.callbacks[i], raised.args[a]) && listeners.callbacks[i].OwnerIsGone())
-          listeners.hasGoneOwners = true;
+  // listener lists change during the walk. Objects are destroyed at the end of the
+  // frame, so an owner alive when its name is reached stays alive through the name's
+  // calls: owners are checked once per listener per pass.
+  [[maybe_unused]] const engine::ObjectRegistry& objects = _runtime->Objects();
+  for (std::uint32_t index : _triggeredEvents.order) {
+    std::vector<Callback>& callbacks = _registerdEvents[index].callbacks;
+    std::erase_if(callbacks, [](const Callback& c) { return c.OwnerIsGone(); });
+    if (callbacks.empty()) continue;
+    [[maybe_unused]] const std::uint64_t removals = objects.RemovalCount();
+    for (const std::any& args : _triggeredEvents.args[index])
+      for (const Callback& callback : callbacks)
+        _runtime->Guard([&] { callback.InvokeWithoutOwnerCheck(args); });
+    assert(objects.RemovalCount() == removals && "an object was destroyed in the middle of a frame");
   }
-  for (size_t n = 0; n < _triggeredCount; ++n) _triggeredEvents[n].args.clear();
-  _triggeredCount = 0;
-  _triggeredIndex.clear();
-}
-
-void GameEvent::SweepGoneOwners() {
-  for (auto& [name, listeners] : _registerdEvents) {
-    if (!listeners.hasGoneOwners) continue;
-    std::erase_if(listeners.callbacks, [](const Callback& c) { return c.OwnerIsGone(); });
-    listeners.hasGoneOwners = false;
-  }
+  _triggeredEvents.Clear();
 }
 
 void GameEvent::ApplyRegistrations() {
-  std::vector<std::pair<std::string, Callback>> waiting = std::move(_registeredEventsQueue);
+  std::vector<std::pair<EventId, Callback>> waiting = std::move(_registeredEventsQueue);
   _registeredEventsQueue.clear();
-  for (auto& [name, callback] : waiting) {
-    ListenerList& listeners = _registerdEvents[name];  // the entry is made even for a gone owner
+  for (auto& [event, callback] : waiting) {
+    ListenerList& listeners = _registerdEvents[event.index];
+    listeners.exists = true;  // the entry is made even for a gone owner
     if (!callback.OwnerIsGone()) listeners.callbacks.push_back(std::move(callback));
   }
 }
@@ -159,40 +207,30 @@ void GameEvent::RemoveLastOccurrence(std::vector<Callback>& callbacks, const Cal
 }
 
 void GameEvent::ApplyRemovals() {
-  std::vector<std::pair<std::string, Callback>> waiting = std::move(_UnregisterdEventsQueue);
+  std::vector<std::pair<EventId, Callback>> waiting = std::move(_UnregisterdEventsQueue);
   _UnregisterdEventsQueue.clear();
-  for (const auto& [name, callback] : waiting) {
-    if (!name.empty()) {
-      if (auto entry = _registerdEvents.find(name); entry != _registerdEvents.end())
-        RemoveLastOccurrence(entry->second.callbacks, callback);
+  for (const auto& [event, callback] : waiting) {
+    if (!_names[event.index].empty()) {
+      RemoveLastOccurrence(_registerdEvents[event.index].callbacks, callback);
       continue;
     }
-    for (auto& [listName, listeners] : _registerdEvents) RemoveLastOccurrence(listeners.callbacks, callback);
+    for (ListenerList& listeners : _registerdEvents) RemoveLastOccurrence(listeners.callbacks, callback);
   }
 }
 
 void GameEvent::CollectRaisedEvents() {
-  std::vector<std::pair<std::string, std::any>> raised = std::move(_triggeredEventsQueue);
-  _triggeredEventsQueue.clear();
-  for (auto& [name, args] : raised) {
-    auto [slot, added] = _triggeredIndex.try_emplace(name, _triggeredCount);
-    if (added) {
-      if (_triggeredCount == _triggeredEvents.size()) _triggeredEvents.emplace_back();
-      _triggeredEvents[_triggeredCount].name = name;
-      ++_triggeredCount;
-    }
-    _triggeredEvents[slot->second].args.push_back(std::move(args));
-  }
-  // Keep the queue's storage for the next frame's events.
-  raised.clear();
-  if (_triggeredEventsQueue.empty()) _triggeredEventsQueue.swap(raised);
+  // The dispatch has just emptied the collected events; the queue's storage and the
+  // emptied lists trade places, so both are reused next frame.
+  std::swap(_triggeredEvents, _triggeredEventsQueue);
 }
 
 void GameEvent::ApplyClears() {
-  std::vector<std::string> waiting = std::move(_clearEventsQueue);
+  std::vector<EventId> waiting = std::move(_clearEventsQueue);
   _clearEventsQueue.clear();
-  for (const std::string& name : waiting)
-    if (auto entry = _registerdEvents.find(name); entry != _registerdEvents.end()) entry->second.callbacks.clear();
+  for (EventId event : waiting) {
+    ListenerList& listeners = _registerdEvents[event.index];
+    if (listeners.exists) listeners.callbacks.clear();
+  }
 }
 
 }  // namespace tamo

@@ -138,6 +138,23 @@ TEST_F(GameEventTest, CallbackOfADestroyedOwnerIsNeverCalled) {
   EXPECT_EQ(Bus().ListenerCount("E"), 1u) << "gone owners drop out once seen";
 }
 
+TEST_F(GameEventTest, OwnerDestroyedDuringAPassIsStillCalledUntilTheFrameEnds) {
+  engine::SceneObject* owner = runtime.CreateObject("Enemy");
+  engine::Ref<engine::SceneObject> target(owner);
+  Listen("E", EventCallback("killer", [&](const std::any& args) {
+           Record("killer", args);
+           runtime.Destroy(target.Get());
+         }));
+  Listen("E", Listener("victim", owner));
+  GameEvent::TriggerEvent("E", 1);
+  GameEvent::TriggerEvent("E", 2);
+  StepFrames(2);
+  GameEvent::TriggerEvent("E", 3);
+  StepFrames(2);
+  EXPECT_EQ(got, (Strings{"killer:1@4", "victim:1@4", "killer:2@4", "victim:2@4", "killer:3@6"}));
+  EXPECT_EQ(Bus().ListenerCount("E"), 1u);
+}
+
 TEST_F(GameEventTest, WaitingRegistrationOfAnOwnerDestroyedMeanwhileIsNeverCalled) {
   Listen("Other", Listener("keeps the pump going"));
   engine::SceneObject* owner = runtime.CreateObject("Short-lived");
@@ -204,6 +221,49 @@ TEST_F(GameEventTest, ClearByNameEmptiesTheListAndKeepsTheEntry) {
   EXPECT_TRUE(Bus().HasEntry("E"));
   EXPECT_FALSE(Bus().HasEntry("no entry"));
   EXPECT_EQ(Bus().ListenerCount("E"), 0u);
+}
+
+TEST_F(GameEventTest, NamesResolvedToIdsMeetTheSameListenersAsTheNames) {
+  EventId e = GameEvent::GetEventId("E");
+  EXPECT_EQ(GameEvent::GetEventId("E"), e);
+  EXPECT_NE(GameEvent::GetEventId("e"), e) << "names are compared exactly";
+  EXPECT_FALSE(Bus().HasEntry("E")) << "resolving a name makes no entry";
+
+  GameEvent::RegisterToEvent(e, Listener("by id"));
+  GameEvent::TriggerEventImmediately(e, 0);  // still waiting: reached through the queue
+  Listen("E", Listener("by name"));
+  GameEvent::TriggerEvent(e, 1);
+  GameEvent::TriggerEvent("E", 2);
+  StepFrames(2);
+  GameEvent::TriggerEventImmediately(e, 3);
+  GameEvent::UnRegisterEvent(e, Listener("by name"));
+  StepFrame();
+  GameEvent::TriggerEvent(e, 4);
+  StepFrames(2);
+  EXPECT_EQ(got, (Strings{"by id:0@0", "by id:1@3", "by name:1@3", "by id:2@3", "by name:2@3", "by id:3@3",
+                          "by name:3@3", "by id:4@6"}));
+}
+
+TEST_F(GameEventTest, IdThisBusNeverGaveIsRefusedWithAnErrorLine) {
+  // The empty id, and one that another device's bus gave past this one's names.
+  engine::Runtime other;
+  EventId foreign;
+  {
+    engine::Runtime::Scope otherScope(other);
+    GameEvent::GetEventId("A");
+    foreign = GameEvent::GetEventId("B");
+  }
+  for (EventId bad : {EventId{}, foreign}) {
+    GameEvent::RegisterToEvent(bad, Listener("L"));
+    GameEvent::TriggerEvent(bad, 1);
+    GameEvent::TriggerEventImmediately(bad, 2);
+    GameEvent::UnRegisterEvent(bad, Listener("L"));
+  }
+  EXPECT_FALSE(Bus().IsPumpRunning());
+  EXPECT_EQ(Bus().WaitingRegistrations(), 0u);
+  EXPECT_EQ(Bus().WaitingEvents(), 0u);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(capture.Count("was not given by this device's bus"), 8u);
 }
 
 TEST_F(GameEventTest, ClearAllEventsDropsOnlyWaitingRegistrations) {
