@@ -22,7 +22,13 @@ GameEvent& GameEvent::GetInstance(engine::Runtime& runtime) {
 
 // --- names ------------------------------------------------------------------------------
 
-EventId GameEvent::GetEventId(std::string_view eventName) { return GetInstance().Resolve(eventName); }
+engine::Runtime& GameEvent::CurrentRuntime() { return engine::Runtime::current(); }
+
+EventId GameEvent::GetEventId(std::string_view eventName) { return GetEventId(CurrentRuntime(), eventName); }
+
+EventId GameEvent::GetEventId(engine::Runtime& runtime, std::string_view eventName) {
+  return GetInstance(runtime).Resolve(eventName);
+}
 
 EventId GameEvent::Resolve(std::string_view eventName) {
   if (auto known = _ids.find(eventName); known != _ids.end()) return known->second;
@@ -46,22 +52,38 @@ void GameEvent::ReportUnknown(EventId event) {
 // --- operations -----------------------------------------------------------------------
 
 void GameEvent::RegisterToEvent(std::string_view eventName, Callback callback) {
-  RegisterToEvent(GetEventId(eventName), std::move(callback));
+  RegisterToEvent(CurrentRuntime(), eventName, std::move(callback));
 }
 
 void GameEvent::RegisterToEvent(EventId event, Callback callback) {
-  GameEvent& bus = GetInstance();
+  RegisterToEvent(CurrentRuntime(), event, std::move(callback));
+}
+
+void GameEvent::RegisterToEvent(engine::Runtime& runtime, std::string_view eventName, Callback callback) {
+  RegisterToEvent(runtime, GetEventId(runtime, eventName), std::move(callback));
+}
+
+void GameEvent::RegisterToEvent(engine::Runtime& runtime, EventId event, Callback callback) {
+  GameEvent& bus = GetInstance(runtime);
   if (!bus.Knows(event)) return;
   bus._registeredEventsQueue.emplace_back(event, std::move(callback));
   if (!bus.updateHandle.IsRunning()) bus.StartPump();
 }
 
 void GameEvent::UnRegisterEvent(std::string_view eventName, Callback callback) {
-  UnRegisterEvent(GetEventId(eventName), std::move(callback));
+  UnRegisterEvent(CurrentRuntime(), eventName, std::move(callback));
 }
 
 void GameEvent::UnRegisterEvent(EventId event, Callback callback) {
-  GameEvent& bus = GetInstance();
+  UnRegisterEvent(CurrentRuntime(), event, std::move(callback));
+}
+
+void GameEvent::UnRegisterEvent(engine::Runtime& runtime, std::string_view eventName, Callback callback) {
+  UnRegisterEvent(runtime, GetEventId(runtime, eventName), std::move(callback));
+}
+
+void GameEvent::UnRegisterEvent(engine::Runtime& runtime, EventId event, Callback callback) {
+  GameEvent& bus = GetInstance(runtime);
   if (bus.Knows(event)) bus._UnregisterdEventsQueue.emplace_back(event, std::move(callback));
 }
 
@@ -70,19 +92,33 @@ void GameEvent::UnregisterEvent(Callback callback) {
 }
 
 void GameEvent::TriggerEvent(std::string_view eventName, std::any args) {
-  TriggerEvent(GetEventId(eventName), std::move(args));
+  TriggerEvent(CurrentRuntime(), eventName, std::move(args));
+}
+
+void GameEvent::TriggerEvent(engine::Runtime& runtime, std::string_view eventName, std::any args) {
+  TriggerEvent(runtime, GetEventId(runtime, eventName), std::move(args));
 }
 
 void GameEvent::TriggerEventImmediately(std::string_view eventName, const std::any& args) {
-  TriggerEventImmediately(GetEventId(eventName), args);
+  TriggerEventImmediately(CurrentRuntime(), eventName, args);
 }
 
 void GameEvent::TriggerEventImmediately(EventId event, const std::any& args) {
-  GameEvent& bus = GetInstance();
+  TriggerEventImmediately(CurrentRuntime(), event, args);
+}
+
+void GameEvent::TriggerEventImmediately(engine::Runtime& runtime, std::string_view eventName,
+                                        const std::any& args) {
+  TriggerEventImmediately(runtime, GetEventId(runtime, eventName), args);
+}
+
+void GameEvent::TriggerEventImmediately(engine::Runtime& runtime, EventId event, const std::any& args) {
+  GameEvent& bus = GetInstance(runtime);
   if (bus.Knows(event)) bus.DeliverNow(event, args);
 }
 
-void GameEvent::TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName, std::any args) {
+void GameEvent::TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName,
+                                         std::any args) {
   GameEvent& bus = GetInstance();
   EventId event = bus.Find(eventName);
   if (!target || event.index >= bus._names.size()) return;

@@ -45,7 +45,8 @@ struct EventId {
 // listeners and the pump go on. A callback whose owner has been destroyed is never
 // called and drops out of its lists.
 //
-// One instance per runtime (a runtime service); the static functions work on the
+// One instance per runtime (a runtime service). Each operation has a form that names the
+// device (where game code holds it, so no scope is needed) and one that works on the
 // runtime stepping on this thread.
 class GameEvent {
  public:
@@ -61,23 +62,34 @@ class GameEvent {
 
   // The id of a name on this device's bus; the same name always gives the same id.
   static EventId GetEventId(std::string_view eventName);
+  static EventId GetEventId(engine::Runtime& runtime, std::string_view eventName);
 
   // Queues the registration; starts the pump if it is not running (the only call that does).
   static void RegisterToEvent(std::string_view eventName, Callback callback);
   static void RegisterToEvent(EventId event, Callback callback);
+  static void RegisterToEvent(engine::Runtime& runtime, std::string_view eventName, Callback callback);
+  static void RegisterToEvent(engine::Runtime& runtime, EventId event, Callback callback);
   // Queues the removal of one occurrence of the callback from the name's listeners.
   static void UnRegisterEvent(std::string_view eventName, Callback callback);
   static void UnRegisterEvent(EventId event, Callback callback);
+  static void UnRegisterEvent(engine::Runtime& runtime, std::string_view eventName, Callback callback);
+  static void UnRegisterEvent(engine::Runtime& runtime, EventId event, Callback callback);
   // Queues the removal of one occurrence of the callback from every name.
   static void UnregisterEvent(Callback callback);
   static void TriggerEvent(std::string_view eventName, std::any args = {});
   static void TriggerEvent(EventId event, std::any args = {});
+  static void TriggerEvent(engine::Runtime& runtime, std::string_view eventName, std::any args = {});
+  static void TriggerEvent(engine::Runtime& runtime, EventId event, std::any args = {});
   // Delivers now: to the name's listeners if the name has an entry (even an empty one),
   // otherwise to the registrations for it still waiting in the queue.
   static void TriggerEventImmediately(std::string_view eventName, const std::any& args = {});
   static void TriggerEventImmediately(EventId event, const std::any& args = {});
+  static void TriggerEventImmediately(engine::Runtime& runtime, std::string_view eventName,
+                                      const std::any& args = {});
+  static void TriggerEventImmediately(engine::Runtime& runtime, EventId event, const std::any& args = {});
   // Queues the event only if the name has listeners and `target` owns the first of them.
-  static void TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName, std::any args = {});
+  static void TriggerTargetObjectEvent(const engine::Object* target, std::string_view eventName,
+                                       std::any args = {});
   // Queues the emptying of the name's listener list (the name keeps its entry).
   static void ClearAllEventsByName(std::string_view eventName);
   // Drops the registrations not yet applied; applied listeners stay.
@@ -144,6 +156,7 @@ class GameEvent {
   void CollectRaisedEvents();
   void ApplyClears();
   void DeliverNow(EventId event, const std::any& args);
+  static engine::Runtime& CurrentRuntime();
   static void RemoveLastOccurrence(std::vector<Callback>& callbacks, const Callback& callback);
 
   engine::Runtime* _runtime = nullptr;
@@ -165,9 +178,13 @@ class GameEvent {
 };
 
 // Inline: raising by id is the bus's per-frame path.
-inline void GameEvent::TriggerEvent(EventId event, std::any args) {
-  GameEvent& bus = GetInstance();
+inline void GameEvent::TriggerEvent(engine::Runtime& runtime, EventId event, std::any args) {
+  GameEvent& bus = GetInstance(runtime);
   if (bus.Knows(event)) bus._triggeredEventsQueue.Add(event, std::move(args));
+}
+
+inline void GameEvent::TriggerEvent(EventId event, std::any args) {
+  TriggerEvent(CurrentRuntime(), event, std::move(args));
 }
 
 }  // namespace tamo

@@ -156,11 +156,8 @@ void MatchManager::AddPlayerController(PlayerController* playerToAdd) {
                     "A player without an identity cannot join the match: " + playerToAdd->Describe());
     return;
   }
-  {
-    Runtime::Scope scope(runtime());
-    GameEvent::TriggerEvent("AddPlayer", std::any(matchcalls::NetId(*playerToAdd)));
-    if (IsServer()) GameEvent::TriggerEvent("MatchStart");
-  }
+  GameEvent::TriggerEvent(runtime(), "AddPlayer", std::any(matchcalls::NetId(*playerToAdd)));
+  if (IsServer()) GameEvent::TriggerEvent(runtime(), "MatchStart");
   RpcGameEvent("MatchStart");
   if (players.empty() && matchResult.Get() != MatchResult::VICTORY) matchResult = MatchResult::NONE;
 
@@ -197,8 +194,7 @@ void MatchManager::RemovePlayerController(PlayerController* playerToRemove) {
   if (!ServerOnly("void MatchManager::RemovePlayerController(PlayerController)")) return;
   if (!playerToRemove) return;
   SetControllerActive(playerToRemove, false);
-  Runtime::Scope scope(runtime());
-  GameEvent::TriggerEvent("RemovePlayer", std::any(matchcalls::NetId(*playerToRemove)));
+  GameEvent::TriggerEvent(runtime(), "RemovePlayer", std::any(matchcalls::NetId(*playerToRemove)));
 }
 
 // --- kills, experience and levels -----------------------------------------------------
@@ -335,8 +331,7 @@ void MatchManager::AddEnemy(engine::NetworkBehaviour* enemyToAdd) {
   if (!enemyToAdd) return;
   engine::Ref<engine::NetworkBehaviour> handle(enemyToAdd);
   if (!Contains(enemies, handle)) enemies.push_back(handle);
-  Runtime::Scope scope(runtime());
-  GameEvent::TriggerEvent("AddEnemy", std::any(enemyToAdd->NetId()));
+  GameEvent::TriggerEvent(runtime(), "AddEnemy", std::any(enemyToAdd->NetId()));
 }
 
 void MatchManager::EnemyDied(engine::NetworkBehaviour* deadEnemy) {
@@ -347,10 +342,7 @@ void MatchManager::EnemyDied(engine::NetworkBehaviour* deadEnemy) {
     if (it != enemies.end()) enemies.erase(it);
   }
   CheckMatchEndConditions();
-  if (deadEnemy) {
-    Runtime::Scope scope(runtime());
-    GameEvent::TriggerEvent("RemoveEnemy", std::any(netId));
-  }
+  if (deadEnemy) GameEvent::TriggerEvent(runtime(), "RemoveEnemy", std::any(netId));
 }
 
 void MatchManager::PruneEnemies() {

@@ -53,13 +53,11 @@ void MatchManager::MatchEnd() {
 }
 
 void MatchManager::RpcGameEventClient(std::string eventName) {
-  Runtime::Scope scope(runtime());
-  GameEvent::TriggerEvent(eventName);
+  GameEvent::TriggerEvent(runtime(), eventName);
 }
 
 void MatchManager::RpcGameEventTextClient(std::string eventName, std::string text) {
-  Runtime::Scope scope(runtime());
-  GameEvent::TriggerEvent(eventName, std::any(text));
+  GameEvent::TriggerEvent(runtime(), eventName, std::any(text));
 }
 
 }  // namespace tamo

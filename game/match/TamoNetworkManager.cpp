@@ -215,10 +215,8 @@ void TamoNetworkManager::OnStopServer() {
   runtime().Routines().StopTag(_readyWaitTag);
   loadSceneMode = LoadSceneMode::Single;
   onlineScene = std::string(OnlineSceneName);
-  if (RoomManager* rooms = RoomManager::Instance(runtime())) {
-    Runtime::Scope scope(runtime());
-    GameEvent::TriggerEvent(UnRegisterStartPositionsEvent, rooms->currentRoom());
-  }
+  if (RoomManager* rooms = RoomManager::Instance(runtime()))
+    GameEvent::TriggerEvent(runtime(), UnRegisterStartPositionsEvent, rooms->currentRoom());
 }
 
 void TamoNetworkManager::OnStartHost() {

@@ -275,5 +275,27 @@ TEST_F(GameEventTest, ClearAllEventsDropsOnlyWaitingRegistrations) {
   EXPECT_EQ(got, (Strings{"applied:1@3"}));
 }
 
+// Game code that holds its device raises and listens on that device's bus, with no device
+// made current first; another device's bus hears nothing of it.
+TEST(GameEventDeviceTest, TheDeviceNamedInACallIsTheBusUsed) {
+  engine::Runtime first, second;
+  std::vector<int> heard;
+  ASSERT_EQ(engine::Runtime::CurrentOrNull(), nullptr);
+  for (engine::Runtime* device : {&first, &second})
+    GameEvent::RegisterToEvent(*device, "Boom",
+                               EventCallback("ears", [&heard, device, &first](const std::any& args) {
+                                 heard.push_back(std::any_cast<int>(args) * (device == &first ? 1 : -1));
+                               }));
+  GameEvent::TriggerEvent(first, "Boom", 7);
+  GameEvent::TriggerEvent(first, GameEvent::GetEventId(first, "Boom"), 8);
+  for (int frame = 0; frame < 3; ++frame) {
+    first.Step(1.0 / 60);
+    second.Step(1.0 / 60);
+  }
+  EXPECT_EQ(heard, (std::vector<int>{7, 8}));
+  GameEvent::TriggerEventImmediately(second, "Boom", 9);
+  EXPECT_EQ(heard, (std::vector<int>{7, 8, -9}));
+}
+
 }  // namespace
 }  // namespace tamo
