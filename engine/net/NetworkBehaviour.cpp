@@ -107,4 +107,8 @@ bool SyncMember::HostClientSees() const {
 NetMethod::NetMethod(NetworkBehaviour* owner, NetMethodKind kind, std::string name)
     : _owner(owner), _kind(kind), _name(std::move(name)), _id(owner->Register(this)) {}
 
+// Objects are destroyed at the end of the frame, so the owner outlives the body it ran.
+void NetMethod::BeginRemoteCommand() { ++_owner->_remoteCommands; }
+void NetMethod::EndRemoteCommand() { --_owner->_remoteCommands; }
+
 }  // namespace tamo::engine

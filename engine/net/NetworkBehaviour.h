@@ -38,6 +38,11 @@ class NetworkBehaviour : public Behaviour {
   NetworkConnection* ConnectionToClient() const;
   NetworkSession* Session() const;
 
+  // True while the body of a command that arrived from a remote client runs. Server code
+  // that calls a command runs its body directly, and that is the server's own doing: a
+  // body can hold a client's request to stricter rules than the server's own calls.
+  bool IsRunningRemoteCommand() const { return _remoteCommands > 0; }
+
   // Seconds between two sends of this behaviour's changes.
   float syncInterval = 0.1f;
 
@@ -74,6 +79,7 @@ class NetworkBehaviour : public Behaviour {
   std::vector<SyncMember*> _members;
   std::vector<NetMethod*> _methods;
   std::uint64_t _dirty = 0;
+  int _remoteCommands = 0;
 };
 
 }  // namespace tamo::engine

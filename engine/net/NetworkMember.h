@@ -69,6 +69,11 @@ class NetMethod {
   virtual bool Invoke(NetReader& reader) = 0;
 
  protected:
+  // Brackets the body of a command that arrived from a remote client (see
+  // NetworkBehaviour::IsRunningRemoteCommand).
+  void BeginRemoteCommand();
+  void EndRemoteCommand();
+
   NetworkBehaviour* _owner;
 
  private:

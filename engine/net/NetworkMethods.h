@@ -44,7 +44,11 @@ class MethodBody : public NetMethod {
     std::tuple<Args...> values;
     if (!ReadArguments(reader, values, std::index_sequence_for<Args...>{}) || !reader.ExpectEnd())
       return false;
+    // What arrives here came over the network; a command's body may want to know.
+    const bool command = Kind() == NetMethodKind::Command;
+    if (command) BeginRemoteCommand();
     Behaviour().runtime().Guard([&] { std::apply(_body, std::move(values)); });
+    if (command) EndRemoteCommand();
     return true;
   }
 

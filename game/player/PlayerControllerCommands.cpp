@@ -63,17 +63,22 @@ void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
     Debug::LogError(runtime(), "CmdSetPlayerId: an empty player id was refused for " + Describe());
     return;
   }
-  // One identity per player object, claimed once: a later claim would take over another
-  // player's record and place in the match.
-  if (!playerID.Get().empty()) {
+  // A client's claim comes once per player object and with its profile's proof: a later or
+  // unproven claim would take over another player's record and place in the match.
+  const bool remote = IsRunningRemoteCommand();
+  if (remote && !playerID.Get().empty()) {
     Debug::LogError(runtime(), "CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
     return;
   }
   MatchManager* match = MatchManager::Instance(runtime());
-  if (match && !_identityProof) {
+  if (match && remote && !_identityProof) {
     RefuseIdentity(playerId, "no proof of identity was given");
     return;
   }
+  // The server's own claim without a proof keeps the identity from any client: none can
+  // match a proof made from a secret nobody has.
+  if (!_identityProof && match)
+    _identityProof = match->IdentityProof(engine::RandomBytes(engine::ProfileSecretSize));
   if (match && !match->AdmitIdentity(playerId, *_identityProof)) {
     RefuseIdentity(playerId, "another profile holds this identity in the match");
     return;
@@ -92,15 +97,21 @@ void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
 }
 
 void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
-  // Kills are credited by the server's hits, and reset only by the server when the match
-  // restarts. What a player object's start sends is a request to see its own record: for a
-  // newcomer that is all zeros, a rejoin gets its progress back.
+  MatchManager* match = MatchManager::Instance(runtime());
+  // The server's own call is the kill reset of a restarting match.
+  if (!IsRunningRemoteCommand()) {
+    if (match) match->UpdateKills(id, value, 0);
+    return;
+  }
+  // Kills are credited by the server's hits and reset by the server alone. What a player
+  // object's start sends is a request to see its own record: all zeros for a newcomer, its
+  // progress for a rejoin.
   if (id != playerID.Get() || value != 0) {
     Debug::LogError(runtime(),
                     "CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
     return;
   }
-  if (MatchManager* match = MatchManager::Instance(runtime())) match->RefreshPlayerProgress(id);
+  if (match) match->RefreshPlayerProgress(id);
 }
 
 void PlayerController::RefuseIdentity(const std::string& playerId, const std::string& why) {
@@ -152,10 +163,14 @@ void PlayerController::CmdTakeDamageServer(float damage) {
 }
 
 void PlayerController::CmdLevelupServer(int curLevel) {
-  // Level-ups are the match's to grant (LevelUp); a client announcing its own would open a
-  // skill choice nobody earned.
-  Debug::LogError(runtime(), "CmdLevelup refused for " + Describe() + ": level " + std::to_string(curLevel) +
-                                 " was not granted by the server");
+  // Level-ups are the server's to grant; a client announcing its own would open a skill
+  // choice nobody earned.
+  if (IsRunningRemoteCommand()) {
+    Debug::LogError(runtime(), "CmdLevelup refused for " + Describe() + ": level " +
+                                   std::to_string(curLevel) + " was not granted by the server");
+    return;
+  }
+  LevelUp(curLevel);
 }
 
 void PlayerController::LevelUp(int curLevel) {
@@ -189,7 +204,10 @@ void PlayerController::CmdAddSkillServer(std::string s) {
   SkillManager* manager = SkillManager::Instance(runtime());
   if (!manager) return;
   const int index = manager->GetSkillIndex(s);
-  if (!manager->TakePick(playerID.Get(), index)) {
+  // A client's pick must answer a choice the server opened for it; the server's own calls
+  // (the host's skill window, server code) add what they name.
+  const bool answered = manager->TakePick(playerID.Get(), index);
+  if (IsRunningRemoteCommand() && !answered) {
     Debug::LogError(runtime(), "CmdAddSkill refused for " + Describe() + ": \"" +
                                    engine::Printable(s.substr(0, 64)) +
                                    "\" is not in an open skill offer of this player");

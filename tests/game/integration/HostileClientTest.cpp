@@ -131,5 +131,25 @@ TEST_F(HostileClientTest, APlayerClaimsItsIdentityOnceAndOnlyWithItsProof) {
   EXPECT_EQ(match->players.size(), 3u);
 }
 
+// What the server's own code asks through the same commands keeps its plain meaning: the
+// checks above are for what arrives from clients.
+TEST_F(HostileClientTest, TheServersOwnCallsOfTheCommandsAreNotRefused) {
+  MatchManager* match = session.host->Match();
+  session.host->Do([&] {
+    session.ServerCopy("client1")->CmdLevelup(2);
+    session.host->LocalPlayer()->CmdAddSkill("Power Shot");
+    match->UpdateKills("client0", 4, 50);
+    session.ServerCopy("client0")->CmdUpdateKills("client0", 0);
+  });
+  session.Step(10);
+  EXPECT_EQ(session.clients[1]->ui.Count("SkillSelectionWindow"), 1);
+  for (GameDevice* device : session.Devices()) {
+    EXPECT_EQ(device->PlayerWithId("client1")->level, 2);
+    EXPECT_EQ(device->Acquired(), std::vector<std::string>{"Power Shot:1"});
+  }
+  EXPECT_EQ(match->GetPlayerData("client0").killCount, 0);
+  EXPECT_EQ(session.host->log.Count("refused"), 0u) << session.Logs();
+}
+
 }  // namespace
 }  // namespace tamo::integrationtest
