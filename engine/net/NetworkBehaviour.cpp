@@ -5,6 +5,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
 #include "engine/scene/SceneObject.h"
 
@@ -106,5 +107,17 @@ bool SyncMember::HostClientSees() const {
 
 NetMethod::NetMethod(NetworkBehaviour* owner, NetMethodKind kind, std::string name)
     : _owner(owner), _kind(kind), _name(std::move(name)), _id(owner->Register(this)) {}
+
+void NetworkBehaviour::RefuseCommand(std::string_view what, std::string_view outsideText) const {
+  std::string line(what);
+  if (!outsideText.empty()) line += ": \"" + OutsideText(outsideText) + "\"";
+  NetworkSession* session = Session();
+  NetworkConnection* connection = ConnectionToClient();
+  if (session && session->IsServerActive() && connection) {
+    session->Server().Refuse(*connection, std::move(line));
+    return;
+  }
+  runtime().Log().Write(LogType::Error, std::move(line));
+}
 
 }  // namespace tamo::engine

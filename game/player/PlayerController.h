@@ -99,19 +99,22 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // --- server commands -------------------------------------------------------------
   engine::Command<State> CmdSetState{this, "CmdSetState", &PlayerController::CmdSetStateServer};
   engine::Command<float> CmdHeal{this, "CmdHeal", &PlayerController::CmdHealServer};
-  engine::Command<std::string> CmdSetPlayerId{this, "CmdSetPlayerId",
-                                              &PlayerController::CmdSetPlayerIdServer};
+  // Commands a person gives by hand declare that rate: faster, they come from a program.
+  engine::Command<std::string> CmdSetPlayerId{this, "CmdSetPlayerId", &PlayerController::CmdSetPlayerIdServer,
+                                              engine::kHumanRate};
   engine::Command<std::string, int> CmdUpdateKills{this, "CmdUpdateKills",
                                                    &PlayerController::CmdUpdateKillsServer};
   engine::Command<> CmdResetReadyState{this, "CmdResetReadyState",
                                        &PlayerController::CmdResetReadyStateServer};
   engine::Command<> CmdCheckRevive{this, "CmdCheckRevive", &PlayerController::CmdCheckReviveServer};
-  engine::Command<bool> CmdPause{this, "CmdPause", &PlayerController::CmdPauseServer};
+  engine::Command<bool> CmdPause{this, "CmdPause", &PlayerController::CmdPauseServer, engine::kHumanRate};
   engine::Command<float> CmdTakeDamage{this, "CmdTakeDamage", &PlayerController::CmdTakeDamageServer};
-  engine::Command<int> CmdLevelup{this, "CmdLevelup", &PlayerController::CmdLevelupServer};
+  engine::Command<int> CmdLevelup{this, "CmdLevelup", &PlayerController::CmdLevelupServer,
+                                  engine::kHumanRate};
   engine::Command<> CmdCheckPlayerLevelUpConditions{this, "CmdCheckPlayerLevelUpConditions",
                                                     &PlayerController::CmdCheckPlayerLevelUpConditionsServer};
-  engine::Command<std::string> CmdAddSkill{this, "CmdAddSkill", &PlayerController::CmdAddSkillServer};
+  engine::Command<std::string> CmdAddSkill{this, "CmdAddSkill", &PlayerController::CmdAddSkillServer,
+                                           engine::kHumanRate};
   engine::Command<std::string> CmdRemoveSkill{this, "CmdRemoveSkill",
                                               &PlayerController::CmdRemoveSkillServer};
   engine::Command<engine::Vector3, engine::Quaternion, int> CmdFire{this, "CmdFire",

@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/NetworkConnection.h"
-#include "game/core/Debug.h"
 #include "game/match/MatchManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
@@ -23,8 +22,8 @@ void PlayerController::CmdSetStateServer(State value) {
   // A value outside the enumeration would reach every copy as the nearest bound (WIN,
   // which freezes the player); it can only come from a faulty or hostile client.
   if (value < State::IDLE || value > State::WIN) {
-    Debug::LogError("CmdSetState refused for " + Describe() + ": no state " +
-                    std::to_string(static_cast<int>(value)));
+    RefuseCommand("CmdSetState refused for " + Describe() + ": no state " +
+                  std::to_string(static_cast<int>(value)));
     return;
   }
   OnStateChanged(value);
@@ -40,7 +39,7 @@ void PlayerController::CmdHealServer(float amount) {
 
 void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
   if (playerId.empty()) {
-    Debug::LogError("CmdSetPlayerId: an empty player id was refused for " + Describe());
+    RefuseCommand("CmdSetPlayerId: an empty player id was refused for " + Describe());
     return;
   }
   playerID = playerId;
@@ -57,7 +56,7 @@ void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
 void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
   // A player may only reset its own kill count; kills are credited by the server's hits.
   if (id != playerID.Get() || value != 0) {
-    Debug::LogError("CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
+    RefuseCommand("CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
     return;
   }
   if (MatchManager* match = MatchManager::Instance(runtime())) match->UpdateKills(id, value, 0);
@@ -100,7 +99,10 @@ void PlayerController::CmdCheckPlayerLevelUpConditionsServer() {
 void PlayerController::CmdAddSkillServer(std::string s) {
   SkillManager* manager = SkillManager::Instance(runtime());
   if (!manager) return;
-  manager->AddSkill(manager->GetSkillIndex(s));
+  int index = manager->GetSkillIndex(s);
+  // A name no record has would still have every client check its skills.
+  if (index < 0) return RefuseCommand("CmdAddSkill refused for " + Describe() + ": no skill", s);
+  manager->AddSkill(index);
   CheckSkills();
   RpcCheckSkills();
 }
@@ -108,7 +110,7 @@ void PlayerController::CmdAddSkillServer(std::string s) {
 void PlayerController::CmdRemoveSkillServer(std::string skillname) {
   // The only removal a player asks for is the Second Wind it spent while down.
   if (skillname != SecondWindName || !isDead()) {
-    Debug::LogError("CmdRemoveSkill refused for " + Describe() + ": " + skillname);
+    RefuseCommand("CmdRemoveSkill refused for " + Describe(), skillname);
     return;
   }
   if (SkillManager* manager = SkillManager::Instance(runtime())) manager->RemoveSkill(skillname);
@@ -125,7 +127,7 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
   SkillManager* skills = SkillManager::Instance(runtime());
   bool secondWind = skills && skills->HasSecondWind();
   if (!secondWind && !_reviveOffered) {
-    Debug::LogError("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
+    RefuseCommand("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
     return;
   }
   if (!secondWind) _reviveOffered = false;
