@@ -64,8 +64,8 @@ bool NetworkServer::AdmitReliableSend(NetworkConnection& connection, std::size_t
 
 void NetworkServer::CloseOverLimit(NetworkConnection& connection, const std::string& what) {
   if (connection._closing) return;
-  _runtime.Log().Write(LogType::Error, "Closed " + connection.Describe() + ": " + what);
   WriteUnwrittenRefusals(connection);
+  _runtime.Log().Write(LogType::Error, "Closed " + connection.Describe() + ": " + what);
   Disconnect(connection);
 }
 
