@@ -84,31 +84,33 @@ class Debug {
   template <class M>
   static void Log(const M& message) {
     if (LogLevel() <= 2) return;
-    WriteLog(detail::MessageText(message), nullptr, false);
+    WriteLog(detail::SafeMessageText(message), nullptr, false);
   }
   // Info linked to `context`; a message longer than MAX_LENGTH is dropped, not cut.
   template <class M>
   static void Log(const M& message, const engine::Object* context) {
     if (LogLevel() <= 2) return;
-    WriteLog(detail::MessageText(message), context, true);
+    WriteLog(detail::SafeMessageText(message), context, true);
   }
-  // The device log's formatted info: no prefix, no cap.
+  // The device log's formatted info: no prefix, no cap. A format that turns out wrong at run
+  // time (fmt::runtime) writes the format and the problem instead: logging never throws.
   template <class... Args>
   static void LogFormat(fmt::format_string<Args...> format, Args&&... args) {
     if (LogLevel() <= 2) return;
-    WriteRaw(engine::LogType::Log, fmt::format(format, std::forward<Args>(args)...), nullptr);
+    WriteRaw(engine::LogType::Log,
+             detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), nullptr);
   }
 
   // Warnings are cut to MAX_LENGTH characters; a cut one loses its context.
   template <class M>
   static void LogWarning(const M& message) {
     if (LogLevel() <= 1) return;
-    WriteWarning(detail::MessageText(message), nullptr);
+    WriteWarning(detail::SafeMessageText(message), nullptr);
   }
   template <class M>
   static void LogWarning(const M& message, const engine::Object* context) {
     if (LogLevel() <= 1) return;
-    WriteWarning(detail::MessageText(message), context);
+    WriteWarning(detail::SafeMessageText(message), context);
   }
 
   // Errors are never cut. With depth 0 the caller's call stack follows the message
@@ -116,28 +118,32 @@ class Debug {
   template <class M>
   static void LogError(const M& message, int depth = 0) {
     if (LogLevel() < 0) return;
-    WriteError(detail::MessageText(message), nullptr, depth);
+    WriteError(detail::SafeMessageText(message), nullptr, depth);
   }
   template <class M>
   static void LogError(const M& message, const engine::Object* context, int depth = 0) {
     if (LogLevel() < 0) return;
-    WriteError(detail::MessageText(message), context, depth);
+    WriteError(detail::SafeMessageText(message), context, depth);
   }
   template <class... Args>
   static void LogErrorFormat(fmt::format_string<Args...> format, Args&&... args) {
     if (LogLevel() < 0) return;
-    WriteRaw(engine::LogType::Error, fmt::format(format, std::forward<Args>(args)...), nullptr);
+    WriteRaw(engine::LogType::Error,
+             detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), nullptr);
   }
   template <class... Args>
-  static void LogErrorFormat(const engine::Object* context, fmt::format_string<Args...> format, Args&&... args) {
+  static void LogErrorFormat(const engine::Object* context, fmt::format_string<Args...> format,
+                             Args&&... args) {
     if (LogLevel() < 0) return;
-    WriteRaw(engine::LogType::Error, fmt::format(format, std::forward<Args>(args)...), context);
+    WriteRaw(engine::LogType::Error,
+             detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), context);
   }
 
   // These two write whatever the level.
   template <class M>
   static void LogErrorInConsole(const M& errorMessage, const engine::Object* context = nullptr) {
-    if (auto text = detail::MessageText(errorMessage)) WriteRaw(engine::LogType::Error, std::move(*text), context);
+    if (auto text = detail::SafeMessageText(errorMessage))
+      WriteRaw(engine::LogType::Error, std::move(*text), context);
   }
   // The exception goes to the log as an exception message, so the failure policy sees it.
   static void LogException(const std::exception& error, const engine::Object* context = nullptr);
@@ -149,10 +155,12 @@ class Debug {
   static void Break();
 
   // Kept for a renderer while DrawLines is on; a duration of 0 draws for one frame.
-  static void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color = engine::Color::White(),
-                       float duration = 0, bool depthTest = true);
-  static void DrawRay(engine::Vector3 start, engine::Vector3 dir, engine::Color color = engine::Color::White(),
-                      float duration = 0, bool depthTest = true);
+  static void DrawLine(engine::Vector3 start, engine::Vector3 end,
+                       engine::Color color = engine::Color::White(), float duration = 0,
+                       bool depthTest = true);
+  static void DrawRay(engine::Vector3 start, engine::Vector3 dir,
+                      engine::Color color = engine::Color::White(), float duration = 0,
+                      bool depthTest = true);
   // The lines to draw this frame.
   static std::vector<DebugLine> ActiveLines();
 
@@ -167,12 +175,13 @@ class Debug {
   static std::string GetServerLogFile();
 
   // The failure policy, told of every message that reaches the log.
-  static void HandleException(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+  static void HandleException(const std::string& condition, const std::string& stackTrace,
+                              engine::LogType type);
 
  private:
   static void InitQuit(engine::Runtime& runtime);
-  static void HandleException(engine::Runtime& runtime, const std::string& condition, const std::string& stackTrace,
-                              engine::LogType type);
+  static void HandleException(engine::Runtime& runtime, const std::string& condition,
+                              const std::string& stackTrace, engine::LogType type);
   static void WriteLog(std::optional<std::string> text, const engine::Object* context, bool dropOverLong);
   static void WriteWarning(std::optional<std::string> text, const engine::Object* context);
   static void WriteError(std::optional<std::string> text, const engine::Object* context, int depth);

@@ -2,7 +2,6 @@
 
 #include <boost/core/demangle.hpp>
 #include <boost/stacktrace.hpp>
-
 #include <fstream>
 #include <typeinfo>
 
@@ -15,7 +14,8 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 // Frames of the stack capture itself and of the logger's entry points.
 bool IsLoggerFrame(const std::string& name) {
-  return name.find("tamo::Debug::") != std::string::npos || name.find("tamo::detail::CallerStack") != std::string::npos ||
+  return name.find("tamo::Debug::") != std::string::npos ||
+         name.find("tamo::detail::CallerStack") != std::string::npos ||
          name.find("boost::stacktrace::") != std::string::npos;
 }
 
@@ -37,6 +37,18 @@ std::string CutToCharacters(std::string_view text, size_t maxCharacters) {
     ++seen;
   }
   return std::string(text);
+}
+
+std::string FormatText(fmt::string_view format, fmt::format_args args) noexcept {
+  try {
+    return fmt::vformat(format, args);
+  } catch (const std::exception& error) {
+    try {
+      return std::string(format.data(), format.size()) + " (log format error: " + error.what() + ")";
+    } catch (...) {
+      return {};
+    }
+  }
 }
 
 std::string CallerStack() {

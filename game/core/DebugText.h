@@ -28,7 +28,10 @@ std::optional<std::string> MessageText(const T& message) {
     return std::string(text);
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return std::string(std::string_view(message));
-  } else if constexpr (requires { message.has_value(); *message; }) {
+  } else if constexpr (requires {
+                         message.has_value();
+                         *message;
+                       }) {
     if (!message.has_value()) return std::nullopt;
     return MessageText(*message);
   } else if constexpr (std::is_pointer_v<T>) {
@@ -36,21 +39,43 @@ std::optional<std::string> MessageText(const T& message) {
     return MessageText(*message);
   } else if constexpr (std::is_base_of_v<std::exception, T>) {
     return std::string(message.what());
-  } else if constexpr (requires { { message.ToString() } -> std::convertible_to<std::string>; }) {
+  } else if constexpr (requires {
+                         { message.ToString() } -> std::convertible_to<std::string>;
+                       }) {
     return std::string(message.ToString());
-  } else if constexpr (requires { { message.Name() } -> std::convertible_to<std::string>; }) {
+  } else if constexpr (requires {
+                         { message.Name() } -> std::convertible_to<std::string>;
+                       }) {
     return std::string(message.Name());
   } else if constexpr (std::is_arithmetic_v<T>) {
     return fmt::to_string(message);
   } else if constexpr (std::is_enum_v<T>) {
     return fmt::to_string(static_cast<std::underlying_type_t<T>>(message));
   } else {
-    static_assert(requires(std::ostream& out) { out << message; }, "the logger cannot turn this message into text");
+    static_assert(
+        requires(std::ostream & out) { out << message; }, "the logger cannot turn this message into text");
     std::ostringstream out;
     out << message;
     return out.str();
   }
 }
+
+// MessageText that never throws: a message whose own conversion fails is logged as that
+// failure, so a logging call can never end the program.
+template <class T>
+std::optional<std::string> SafeMessageText(const T& message) noexcept {
+  try {
+    return MessageText(message);
+  } catch (const std::exception& error) {
+    return std::string("(message could not be turned into text: ") + error.what() + ")";
+  } catch (...) {
+    return std::string("(message could not be turned into text)");
+  }
+}
+
+// The formatted text, or, when the format does not fit its arguments (a missing argument,
+// a bad specifier), the format itself followed by the problem.
+std::string FormatText(fmt::string_view format, fmt::format_args args) noexcept;
 
 // Characters, not bytes: a UTF-8 sequence counts once, so cutting never splits one.
 size_t CharacterCount(std::string_view text);

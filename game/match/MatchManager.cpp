@@ -7,6 +7,7 @@
 #include "engine/content/ComponentTypes.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkGuards.h"
+#include "engine/prefs/ProfileSecret.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
 #include "game/match/MatchManagerHud.h"
@@ -57,6 +58,7 @@ bool MatchManager::ServerOnly(const char* signature) { return engine::ServerGuar
 
 void MatchManager::Awake() {
   StateOf(runtime()).instance = this;
+  _identityKey = engine::RandomBytes(32);
   players.clear();
   activePlayers.clear();
   enemies.clear();
@@ -70,6 +72,26 @@ void MatchManager::Initialize() {
   players.clear();
   activePlayers.clear();
   enemies.clear();
+  // The proofs go with the records they guard.
+  _identityProofs.clear();
+  _identityKey = engine::RandomBytes(32);
+}
+
+// --- proof of identity ----------------------------------------------------------------
+
+engine::Sha256Digest MatchManager::IdentityProof(std::string_view secret) const {
+  return engine::HmacSha256(_identityKey, secret);
+}
+
+bool MatchManager::AdmitIdentity(const std::string& playerID, const engine::Sha256Digest& proof) {
+  if (!ServerOnly("bool MatchManager::AdmitIdentity(string, Sha256Digest)")) return false;
+  auto [kept, first] = _identityProofs.try_emplace(playerID, proof);
+  if (first) return true;
+  // Compared in full whatever the first difference, so the time taken tells nothing.
+  std::uint8_t difference = 0;
+  for (size_t i = 0; i < proof.size(); ++i)
+    difference |= static_cast<std::uint8_t>(kept->second[i] ^ proof[i]);
+  return difference == 0;
 }
 
 void MatchManager::OnDestroy() {
@@ -199,9 +221,12 @@ void MatchManager::UpdateKills(const std::string& playerId, int value, float HP)
     float vampBoni = matchcalls::VampBoni(*player);
     if (vampBoni > 1) matchcalls::Heal(*player, HP / 100.f * vampBoni);
   }
-  RpcUpdateKills(playerId, record.killCount);
+  AnnounceProgress(record);
+}
 
-  player = record.player.Get();  // the heal may have run game code
+void MatchManager::AnnounceProgress(const PlayerData& record) {
+  RpcUpdateKills(record.playerID, record.killCount);
+  PlayerController* player = record.player.Get();  // a heal before this may have run game code
   if (!player) return;
   if (record.MatchLevel >= MaxLevel) {
     matchcalls::SetMaxLevel(*player);
@@ -209,6 +234,12 @@ void MatchManager::UpdateKills(const std::string& playerId, int value, float HP)
     matchcalls::UpdateXp(*player, static_cast<float>(record.MatchLevel * XpPerLevel), record.MatchXP,
                          static_cast<float>((record.MatchLevel + 1) * XpPerLevel), record.MatchLevel);
   }
+}
+
+void MatchManager::RefreshPlayerProgress(const std::string& playerId) {
+  if (!ServerOnly("void MatchManager::RefreshPlayerProgress(string)")) return;
+  int index = RecordIndex(playerId);
+  if (index >= 0 && !playerId.empty()) AnnounceProgress(players[index]);
 }
 
 void MatchManager::RpcUpdateKillsClient(std::string playerId, int value) {
@@ -283,6 +314,8 @@ void MatchManager::CheckRevive(const std::string& playerID) {
     // once on the host) already counts this player as down.
     record.hasRevive = false;
     SetPlayerData(record);
+    // Until it is answered the offer holds off a defeat.
+    if (PlayerController* player = record.player.Get()) matchcalls::OpenReviveOffer(*player);
     RpcShowRevive(playerID);
     return;
   }
@@ -336,17 +369,21 @@ engine::Transform* MatchManager::GetRandomEnemyTransform() {
 void MatchManager::CheckMatchEndConditions() {
   if (!ServerOnly("void MatchManager::CheckMatchEndConditions()")) return;
   if (matchResult.Get() != MatchResult::NONE) return;
-  // An enemy destroyed without reporting its death is not fighting any more.
+  // An enemy destroyed without reporting its death is not fighting any more, and a player
+  // whose object is gone has left the match.
   PruneEnemies();
+  std::erase_if(activePlayers, [](const engine::Ref<PlayerController>& player) { return !player.IsAlive(); });
   MatchResult result;
   if (!enemies.empty()) {
     bool allDown = true;
     for (const auto& handle : activePlayers) {
-      if (PlayerController* player = handle.Get()) allDown = allDown && matchcalls::IsDead(*player);
+      allDown = allDown && matchcalls::IsDead(*handle);
       int index = RecordIndex(handle);
       allDown = allDown && !(index >= 0 && players[index].hasRevive);
     }
-    if (!allDown) return;
+    // A player on its way back (revive offer open, respawning) is out of the active players
+    // for a moment but not out of the match.
+    if (!allDown || AnyComebackUnderway()) return;
     result = MatchResult::DEFEAT;
   } else {
     RoomManager* rooms = RoomManager::Instance(runtime());
@@ -355,6 +392,13 @@ void MatchManager::CheckMatchEndConditions() {
   }
   matchResult = result;
   MatchEnd();
+}
+
+bool MatchManager::AnyComebackUnderway() const {
+  for (const PlayerData& record : players)
+    if (const PlayerController* player = record.player.Get(); player && matchcalls::ComebackUnderway(*player))
+      return true;
+  return false;
 }
 
 void MatchManager::MatchEndTrigger() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -9,6 +11,7 @@
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkMethods.h"
 #include "engine/net/SyncVar.h"
+#include "engine/platform/Sha256.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
 #include "game/match/MatchManagerSounds.h"
@@ -110,12 +113,24 @@ class MatchManager : public engine::NetworkBehaviour {
   void SetControllerActive(PlayerController* playerToSet, bool active);
   void RemovePlayerController(PlayerController* playerToRemove);
 
+  // --- proof of identity (server-only) -------------------------------------------
+  // What a player's secret is kept as: a hash under this match's own random key, so the
+  // secret itself is never stored.
+  engine::Sha256Digest IdentityProof(std::string_view secret) const;
+  // Whether a claim of `playerID` with this proof may join. The first claimant's proof is
+  // kept for the life of the match; a later claim of the same identity (its player
+  // connected or away) must bring the same proof, as a genuine rejoin does.
+  bool AdmitIdentity(const std::string& playerID, const engine::Sha256Digest& proof);
+
   // --- kills, experience and levels -----------------------------------------------
   // Credits `value` kills (0 resets the count) of an enemy with maximum health `HP`.
   // Silent where no server runs.
   void UpdateKills(const std::string& playerId, int value, float HP);
   engine::ClientRpc<std::string, int> RpcUpdateKills{this, "RpcUpdateKills",
                                                      &MatchManager::RpcUpdateKillsClient};
+  // Server-only: shows a player its record as it stands (kills, experience, level) without
+  // changing it; what a player object's start asks for, so a rejoin keeps its progress.
+  void RefreshPlayerProgress(const std::string& playerId);
   // At most one level per call.
   void checkLevelUps(const std::string& playerId);
   void CheckLevelUpForAllPlayers();
@@ -214,7 +229,13 @@ class MatchManager : public engine::NetworkBehaviour {
   int RecordIndex(const engine::Ref<PlayerController>& controller) const;
   void SetHandleActive(const engine::Ref<PlayerController>& handle, bool active);
   void PruneEnemies();
+  bool AnyComebackUnderway() const;
+  // The kill count to every client's HUD, experience and level to the player's.
+  void AnnounceProgress(const PlayerData& record);
   void SendPlayersToNextStart(bool teleport);
+
+  std::string _identityKey;
+  std::map<std::string, engine::Sha256Digest> _identityProofs;
 
   float _victoryMessageShowDuration = 2;
   float _victoryMessageShowDelay = 0.5f;

@@ -10,10 +10,12 @@ std::uint32_t NetId(const PlayerController& player) { return player.NetId(); }
 float XpBoni(const PlayerController& player) { return player.XpBoni; }
 float VampBoni(const PlayerController& player) { return player.VampBoni; }
 bool IsDead(const PlayerController& player) { return player.isDead(); }
+bool ComebackUnderway(const PlayerController& player) { return player.ComebackUnderway(); }
+void OpenReviveOffer(PlayerController& player) { player.OpenReviveOffer(); }
 
 // Commands called on the server run their server side at once, whoever owns the player.
 void Heal(PlayerController& player, float amount) { player.CmdHeal(amount); }
-void Levelup(PlayerController& player, int level) { player.CmdLevelup(level); }
+void Levelup(PlayerController& player, int level) { player.LevelUp(level); }
 void CheckSkills(PlayerController& player) { player.CheckSkills(); }
 
 void SetMaxLevel(PlayerController& player) { player.RpcSetMaxLevel(); }

@@ -22,6 +22,9 @@ std::uint32_t NetId(const PlayerController& player);
 float XpBoni(const PlayerController& player);
 float VampBoni(const PlayerController& player);
 bool IsDead(const PlayerController& player);
+// Down but on its way back: a revive offer open, a respawn under way.
+bool ComebackUnderway(const PlayerController& player);
+void OpenReviveOffer(PlayerController& player);
 // The server side of the player's commands, run by the server for any player.
 void Heal(PlayerController& player, float amount);
 void Levelup(PlayerController& player, int level);

@@ -116,6 +116,7 @@ void PlayerController::OnStartLocalPlayer() {
     GameEvent::TriggerEvent("MyPlayerSpawned", engine::Ref<PlayerController>(this));
   }
   std::string id = ProfileManager::PlayerId(rt);
+  CmdProveIdentity(ProfileManager::Secret(rt));
   CmdSetPlayerId(id);
   playerID = id;
   CmdUpdateKills(playerID.Get(), 0);
@@ -196,6 +197,8 @@ bool PlayerController::Die() {
     return true;
   }
   if (!HasAuthority()) {
+    if (IsServer())
+      if (SkillManager* skills = SkillManager::Instance(rt)) _secondWindExpected = skills->HasSecondWind();
     GameEvent::TriggerEvent("PlayerDied", NetId());
   } else {
     MatchManager* match = MatchManager::Instance(rt);
@@ -211,6 +214,18 @@ bool PlayerController::Die() {
 engine::Routine PlayerController::ReviveCheckRoutine() {
   co_await engine::Seconds(3);
   CmdCheckRevive();
+}
+
+bool PlayerController::ComebackUnderway() const {
+  return _reviveOffered || _respawnHandle.IsRunning() || (_secondWindExpected && isDead());
+}
+
+void PlayerController::OnStopServer() {
+  // The server lets go of this player (it left, or its object is destroyed): it is out of
+  // the fight at once, nobody waits for it and it holds off no defeat. Its record stays,
+  // so a rejoin under the same identity finds it.
+  MatchManager* match = MatchManager::Instance(runtime());
+  if (match && match->IsServer() && !match->IsDestroying()) match->RemovePlayerController(this);
 }
 
 bool PlayerController::MaySendCommands() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetworkMethods.h"
 #include "engine/net/SyncVar.h"
+#include "engine/platform/Sha256.h"
 #include "engine/routines/RoutineHandle.h"
 #include "game/player/ForcedMove.h"
 #include "game/player/PlayerControllerUi.h"
@@ -29,6 +31,7 @@ class Transform;
 namespace tamo {
 
 class EnemyContact;
+class SkillManager;
 class StickControllerBase;
 
 // The player character: one network object per connected player. The local player's copy
@@ -122,6 +125,13 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // A respawn that starts on the owning client (Second Wind, the revive button) asks the
   // server to respawn its copy too, so health and the active players agree everywhere.
   engine::Command<bool> CmdRespawn{this, "CmdRespawn", &PlayerController::CmdRespawnServer};
+  // The profile's secret (32 bytes), sent once just before CmdSetPlayerId: the server keeps
+  // its keyed hash and admits the identity only with the proof its first claimant gave.
+  engine::Command<std::string> CmdProveIdentity{
+      this, "CmdProveIdentity", &PlayerController::CmdProveIdentityServer, engine::kHumanRate};
+  // The owner turned its revive offer down; the server then checks the end of the match.
+  engine::Command<> CmdDeclineRevive{this, "CmdDeclineRevive", &PlayerController::CmdDeclineReviveServer,
+                                     engine::kHumanRate};
 
   // --- client broadcasts and targeted calls -------------------------------------------
   engine::ClientRpc<float, float, float, int> RpcUpdateXp{this, "RpcUpdateXp",
@@ -134,6 +144,13 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
       this, "TargetRpcTeleportToPosition", &PlayerController::TargetRpcTeleportToPositionClient};
   engine::TargetRpc<engine::Vector3> TargetRpcMoveToPosition{
       this, "TargetRpcMoveToPosition", &PlayerController::TargetRpcMoveToPositionClient};
+  // The level-up's three offers (positions in the shared skill catalogue, -1 for an empty
+  // slot) to the levelling player's own device, just before RpcLevelUp.
+  engine::TargetRpc<int, int, int> TargetRpcSkillOffer{this, "TargetRpcSkillOffer",
+                                                       &PlayerController::TargetRpcSkillOfferClient};
+  // Why the server refused this device's identity; the connection closes after it.
+  engine::TargetRpc<std::string> TargetRpcIdentityRefused{this, "TargetRpcIdentityRefused",
+                                                          &PlayerController::TargetRpcIdentityRefusedClient};
 
   // --- called by other parts of the game ----------------------------------------------
   bool isDead() const { return _Health.Get() <= 0; }
@@ -142,6 +159,16 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void Respawn(bool sendToStart);
   void Resurrect() { Respawn(false); }
   void StartPause(bool value) { CmdPause(value); }
+  // The revive popup's "no": the offer closes and the match may be lost.
+  void DeclineRevive() { CmdDeclineRevive(); }
+  // Server side: this player is on its way back (its revive offer is open, a Second Wind
+  // or revive respawn is under way), so the match is not lost while it is down.
+  bool ComebackUnderway() const;
+  // Server side: the match has offered this player its revive.
+  void OpenReviveOffer() { _reviveOffered = true; }
+  // Server side: grants a level-up, the server's alone: draws and keeps its skill offer,
+  // sends it to the player's own device and announces the level (RpcLevelUp).
+  void LevelUp(int curLevel);
   // Refreshes the skill cache from the players' shared skills.
   void CheckSkills();
   // The hook of PlayerState and the server side of CmdSetState.
@@ -162,6 +189,7 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void Update() override;
   void OnStartServer() override;
   void OnStartLocalPlayer() override;
+  void OnStopServer() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnTriggerEnter(engine::Collider& other) override;
 
@@ -182,6 +210,11 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void CmdRemoveSkillServer(std::string skillname);
   void CmdFireServer(engine::Vector3 pos, engine::Quaternion rota, int diagbullets);
   void CmdRespawnServer(bool sendToStart);
+  void CmdDeclineReviveServer();
+  void CmdProveIdentityServer(std::string secret);
+  void TargetRpcIdentityRefusedClient(std::string reason);
+  // Refuses this connection's identity claim: logged, told to the client, disconnected.
+  void RefuseIdentity(const std::string& playerId, const std::string& why);
   void RpcUpdateXpClient(float prev, float cur, float next, int curlvl);
   void RpcSetMaxLevelClient();
   void RpcOpenWindowClient(std::string windowHeader);
@@ -189,6 +222,12 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void RpcCheckSkillsClient();
   void TargetRpcTeleportToPositionClient(engine::Vector3 target);
   void TargetRpcMoveToPositionClient(engine::Vector3 target);
+  void TargetRpcSkillOfferClient(int first, int second, int third);
+  // Sends the player's oldest open skill offer and level again (a rejoin's device has
+  // neither); nothing when no choice is open.
+  void ResendOpenOffer(int curLevel);
+  // The player's oldest open offer to its own device.
+  void SendOpenOffer(const SkillManager& skills);
 
   // Per-frame slots of the targeting and shooting step.
   void UpdateTargeting();
@@ -215,8 +254,13 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   engine::RoutineHandle _respawnHandle;
   engine::RoutineHandle _reviveCheckHandle;
   int _healthHookRuns = 0;
-  // Server side: this player was offered its revive and has not used it yet.
+  // Server side: this player was offered its revive and has neither taken nor declined it.
   bool _reviveOffered = false;
+  // Server side: this player died while the group held Second Wind, which its own device
+  // spends; cleared when that respawn arrives or the device asks for its revive instead.
+  bool _secondWindExpected = false;
+  // Server side: the keyed hash of the secret this connection sent, once it has.
+  std::optional<engine::Sha256Digest> _identityProof;
 };
 
 // Names the player components for content ("PlayerController" and its authored fields).

@@ -2,10 +2,16 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/LogSink.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/NetworkConnection.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/prefs/ProfileSecret.h"
+#include "game/core/Debug.h"
 #include "game/match/MatchManager.h"
+#include "game/match/TamoNetworkManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
 
@@ -37,13 +43,41 @@ void PlayerController::CmdHealServer(float amount) {
   _Health = std::min(_MaxHp, _Health.Get() + HealBoni * amount);
 }
 
+void PlayerController::CmdProveIdentityServer(std::string secret) {
+  MatchManager* match = MatchManager::Instance(runtime());
+  if (!match) return;  // no match, no records to guard
+  if (_identityProof || secret.size() != engine::ProfileSecretSize) {
+    RefuseCommand("CmdProveIdentity refused for " + Describe() +
+                  (_identityProof ? ": its proof is already given" : ": not a profile secret"));
+    return;
+  }
+  _identityProof = match->IdentityProof(secret);
+}
+
 void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
   if (playerId.empty()) {
     RefuseCommand("CmdSetPlayerId: an empty player id was refused for " + Describe());
     return;
   }
+  // One identity per player object, claimed once: a later claim would take over another
+  // player's record and place in the match.
+  if (!playerID.Get().empty()) {
+    RefuseCommand("CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
+    return;
+  }
+  MatchManager* match = MatchManager::Instance(runtime());
+  if (match && !_identityProof) {
+    RefuseIdentity(playerId, "no proof of identity was given");
+    return;
+  }
+  if (match && !match->AdmitIdentity(playerId, *_identityProof)) {
+    RefuseIdentity(playerId, "another profile holds this identity in the match");
+    return;
+  }
   playerID = playerId;
-  if (MatchManager* match = MatchManager::Instance(runtime())) match->AddPlayerController(this);
+  if (match) match->AddPlayerController(this);
+  // A rejoin whose skill choice was still open gets it back.
+  if (match) ResendOpenOffer(match->GetPlayerData(playerId).MatchLevel);
   // A player who joins mid-match plays with the group's skills: its device learns them
   // (its own start has just emptied its list) and the server's copy reads them.
   SkillManager* skills = SkillManager::Instance(runtime());
@@ -54,12 +88,30 @@ void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
 }
 
 void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
-  // A player may only reset its own kill count; kills are credited by the server's hits.
+  // Kills are credited by the server's hits, and reset only by the server when the match
+  // restarts. What a player object's start sends is a request to see its own record: for a
+  // newcomer that is all zeros, a rejoin gets its progress back.
   if (id != playerID.Get() || value != 0) {
     RefuseCommand("CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
     return;
   }
-  if (MatchManager* match = MatchManager::Instance(runtime())) match->UpdateKills(id, value, 0);
+  if (MatchManager* match = MatchManager::Instance(runtime())) match->RefreshPlayerProgress(id);
+}
+
+void PlayerController::RefuseIdentity(const std::string& playerId, const std::string& why) {
+  RefuseCommand("CmdSetPlayerId refused for " + Describe() + ": " + why, playerId);
+  engine::NetworkConnection* connection = ConnectionToClient();
+  if (!connection || connection->IsLocal()) return;
+  TargetRpcIdentityRefused("The host refused your player identity: " + why + ".");
+  // Reliable messages sent before the connection closes still reach the client.
+  if (engine::NetworkSession* session = Session()) session->Server().Disconnect(*connection);
+}
+
+void PlayerController::TargetRpcIdentityRefusedClient(std::string reason) {
+  Debug::LogError(reason);
+  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
+  if (gui.HasGui() && gui.showMessage)
+    gui.showMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
 }
 
 void PlayerController::CmdResetReadyStateServer() {
@@ -67,11 +119,18 @@ void PlayerController::CmdResetReadyStateServer() {
 }
 
 void PlayerController::CmdCheckReviveServer() {
-  MatchManager* match = MatchManager::Instance(runtime());
-  if (!match) return;
-  bool hadRevive = match->GetPlayerData(this).hasRevive;
-  match->CheckRevive(playerID.Get());
-  if (hadRevive && !match->GetPlayerData(this).hasRevive) _reviveOffered = true;
+  // The owner's device took the revive path: no Second Wind is coming from it.
+  _secondWindExpected = false;
+  if (MatchManager* match = MatchManager::Instance(runtime())) match->CheckRevive(playerID.Get());
+}
+
+void PlayerController::CmdDeclineReviveServer() {
+  if (!_reviveOffered) {
+    RefuseCommand("CmdDeclineRevive refused for " + Describe() + ": no revive offer is open");
+    return;
+  }
+  _reviveOffered = false;
+  if (MatchManager* match = MatchManager::Instance(runtime())) match->CheckMatchEndConditions();
 }
 
 void PlayerController::CmdPauseServer(bool value) {
@@ -90,7 +149,35 @@ void PlayerController::CmdTakeDamageServer(float damage) {
   if (_Health.Get() != old && _healthHookRuns == hookRuns) ApplyHealthChange(old, _Health.Get());
 }
 
-void PlayerController::CmdLevelupServer(int curLevel) { RpcLevelUp(curLevel); }
+void PlayerController::CmdLevelupServer(int curLevel) {
+  // Level-ups are the match's to grant (LevelUp); a client announcing its own would open a
+  // skill choice nobody earned.
+  RefuseCommand("CmdLevelup refused for " + Describe() + ": level " + std::to_string(curLevel) +
+                " was not granted by the server");
+}
+
+void PlayerController::LevelUp(int curLevel) {
+  if (!IsServer()) return;
+  if (SkillManager* skills = SkillManager::Instance(runtime())) {
+    skills->OpenOffer(playerID.Get(), skills->DrawOffer());
+    SendOpenOffer(*skills);
+  }
+  RpcLevelUp(curLevel);
+}
+
+void PlayerController::SendOpenOffer(const SkillManager& skills) {
+  const std::vector<int>* offer = skills.OpenOfferOf(playerID.Get());
+  if (!offer || !ConnectionToClient()) return;
+  auto slot = [offer](size_t i) { return i < offer->size() ? (*offer)[i] : -1; };
+  TargetRpcSkillOffer(slot(0), slot(1), slot(2));
+}
+
+void PlayerController::ResendOpenOffer(int curLevel) {
+  SkillManager* skills = SkillManager::Instance(runtime());
+  if (!skills || !skills->OpenOfferOf(playerID.Get())) return;
+  SendOpenOffer(*skills);
+  RpcLevelUp(curLevel);
+}
 
 void PlayerController::CmdCheckPlayerLevelUpConditionsServer() {
   if (MatchManager* match = MatchManager::Instance(runtime())) match->checkLevelUps(playerID.Get());
@@ -99,9 +186,10 @@ void PlayerController::CmdCheckPlayerLevelUpConditionsServer() {
 void PlayerController::CmdAddSkillServer(std::string s) {
   SkillManager* manager = SkillManager::Instance(runtime());
   if (!manager) return;
-  int index = manager->GetSkillIndex(s);
-  // A name no record has would still have every client check its skills.
-  if (index < 0) return RefuseCommand("CmdAddSkill refused for " + Describe() + ": no skill", s);
+  const int index = manager->GetSkillIndex(s);
+  if (!manager->TakePick(playerID.Get(), index))
+    return RefuseCommand(
+        "CmdAddSkill refused for " + Describe() + ": not in an open skill offer of this player", s);
   manager->AddSkill(index);
   CheckSkills();
   RpcCheckSkills();
@@ -130,7 +218,6 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
     RefuseCommand("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
     return;
   }
-  if (!secondWind) _reviveOffered = false;
   Respawn(sendToStart);
 }
 
@@ -154,6 +241,9 @@ void PlayerController::RpcOpenWindowClient(std::string windowHeader) {
 
 void PlayerController::RpcLevelUpClient(int lvl) {
   level = lvl;
+  // The choice is the levelling player's: only its own device opens the window, or every
+  // device would pick a shared skill for one level-up.
+  if (!IsLocalPlayer()) return;
   PlayerUiSink& ui = PlayerUiSink::Of(runtime());
   if (ui.HasGui()) ui.gui.OpenWindow("SkillSelectionWindow", true);
 }
@@ -176,6 +266,10 @@ engine::Routine PlayerController::TeleportRoutine(engine::Vector3 target) {
   }
   // Reported with or without an agent: the room change waits for every player's ready.
   CmdResetReadyState();
+}
+
+void PlayerController::TargetRpcSkillOfferClient(int first, int second, int third) {
+  if (SkillManager* skills = SkillManager::Instance(runtime())) skills->ReceiveOffer({first, second, third});
 }
 
 void PlayerController::TargetRpcMoveToPositionClient(engine::Vector3 target) {

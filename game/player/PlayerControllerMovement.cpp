@@ -19,6 +19,10 @@ using State = PlayerController::State;
 // --- per-frame step -------------------------------------------------------------------------
 
 void PlayerController::Update() {
+  // Contact hits land on the server's copy; a joined player's immunity runs out there (the
+  // host's own player counts it down in its step below).
+  if (IsServer() && !IsLocalPlayer() && _CollisionImmunityCur >= 0)
+    _CollisionImmunityCur -= runtime().Clock().DeltaTime();
   engine::NavMeshAgent* agent = navMeshAgent.Get();
   if (!agent || _Health.Get() <= 0 || _forcedMove.enabled() || PlayerState.Get() == State::WIN ||
       !IsLocalPlayer())
@@ -73,6 +77,9 @@ void PlayerController::Respawn(bool sendToStart) {
   if (match && match->matchResult.Get() == MatchManager::MatchResult::VICTORY) return;
   if (engine::NavMeshAgent* agent = navMeshAgent.Get(); agent && agent->IsOnNavMesh()) agent->ResetPath();
   if (IsServer()) {
+    // The comeback is under way: the respawn itself now holds off a defeat.
+    _reviveOffered = false;
+    _secondWindExpected = false;
     if (match) match->SetControllerActive(this, false);
   } else if (MaySendCommands()) {
     // The server's copy restores its health and the active players on its own side.
@@ -114,7 +121,7 @@ engine::Routine PlayerController::RespawnRoutine(bool sendToStart) {
 
 void PlayerController::Reset() {
   if (!IsServer()) return;
-  CmdUpdateKills(playerID.Get(), 0);
+  if (MatchManager* match = MatchManager::Instance(runtime())) match->UpdateKills(playerID.Get(), 0, 0);
   Respawn(true);
 }
 
@@ -129,8 +136,8 @@ void PlayerController::OnCollisionEnter(const engine::Collision& collision) {
   if (MatchManager::ceaseFire(runtime())) return;
   engine::SceneObject* other = collision.otherObject;
   if (!other || other->Tag() == Owner().Tag()) return;
-  // Contact hits are the host's own player's: other players' copies are steered elsewhere.
-  if (!IsServer() || !HasAuthority()) return;
+  // The server judges every player's contacts; a client's own copy only mirrors the result.
+  if (!IsServer()) return;
   if (!other->CompareTag("Enemy")) return;
   const EnemyContact* enemy = nullptr;
   for (const auto& component : other->Components())

@@ -90,6 +90,67 @@ std::shared_ptr<Skill> SkillManager::GetRandomSkill() {
   return Skills.front();
 }
 
+std::vector<int> SkillManager::DrawOffer() {
+  std::vector<std::shared_ptr<Skill>> offered;
+  if (std::shared_ptr<Skill> first = GetRandomSkill()) offered.push_back(first);
+  if (!offered.empty()) {
+    for (int slot = 1; slot < 3; ++slot)
+      if (std::shared_ptr<Skill> next = DrawScreened(offered)) offered.push_back(next);
+  }
+  std::vector<int> indices;
+  for (const auto& skill : offered) indices.push_back(GetSkillIndex(skill));
+  return indices;
+}
+
+std::shared_ptr<Skill> SkillManager::DrawScreened(const std::vector<std::shared_ptr<Skill>>& offered) {
+  std::shared_ptr<Skill> candidate;
+  for (int draw = 0; draw < MaxOfferDraws && !candidate; ++draw) {
+    candidate = GetRandomSkill();
+    for (const auto& skill : offered) {
+      // A type already on offer is drawn again; a candidate screened out by an earlier offer
+      // falls back on the catalogue's first skill when a later offer is looked at.
+      if (!candidate)
+        candidate = Skills.front();
+      else if (skill && candidate->SkillType == skill->SkillType)
+        candidate = nullptr;
+    }
+  }
+  return candidate ? candidate : GetRandomSkill();
+}
+
+void SkillManager::OpenOffer(const std::string& playerId, std::vector<int> offer) {
+  _openOffers[playerId].push_back(std::move(offer));
+}
+
+const std::vector<int>* SkillManager::OpenOfferOf(const std::string& playerId) const {
+  auto found = _openOffers.find(playerId);
+  return found == _openOffers.end() || found->second.empty() ? nullptr : &found->second.front();
+}
+
+bool SkillManager::TakePick(const std::string& playerId, int index) {
+  auto found = _openOffers.find(playerId);
+  if (found == _openOffers.end() || found->second.empty() || index < 0) return false;
+  const std::vector<int>& offer = found->second.front();
+  if (std::find(offer.begin(), offer.end(), index) == offer.end()) return false;
+  found->second.pop_front();
+  if (found->second.empty()) _openOffers.erase(found);
+  return true;
+}
+
+void SkillManager::ReceiveOffer(const std::vector<int>& offer) {
+  OfferedSkills.clear();
+  for (int index : offer) {
+    if (index < 0) continue;
+    if (static_cast<size_t>(index) >= Skills.size()) {
+      Debug::LogError("Skill offer: no skill at index " + std::to_string(index) + " of " +
+                          std::to_string(Skills.size()) + " on this device",
+                      this);
+      continue;
+    }
+    OfferedSkills.push_back(Skills[static_cast<size_t>(index)]);
+  }
+}
+
 int SkillManager::GetSkillIndex(std::string_view name) const {
   for (size_t i = 0; i < Skills.size(); ++i)
     if (Skills[i] && Skills[i]->Name == name) return static_cast<int>(i);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +59,25 @@ class SkillManager : public engine::NetworkBehaviour {
   // One random offer: a record below its maximum level, drawn from the device's random
   // source; the first record after 500 rejected draws; null without records.
   std::shared_ptr<Skill> GetRandomSkill();
+  // The three offers of a level-up, drawn as the skill window presents them: a first random
+  // offer, then two more each screened against the types already offered (500 tries, then
+  // one unscreened draw). Positions in Skills; fewer than three without records.
+  std::vector<int> DrawOffer();
+
+  // --- the skill choice of a level-up ---------------------------------------------
+  // The server draws each level-up's offer and keeps it for the levelling player (by
+  // identity, so a rejoin finds it) until that player's pick; a pick that was not offered,
+  // or comes without a level-up, is refused.
+  void OpenOffer(const std::string& playerId, std::vector<int> offer);
+  // The player's oldest offer still waiting for its pick, or null.
+  const std::vector<int>* OpenOfferOf(const std::string& playerId) const;
+  // Takes the pick from the player's oldest open offer: false, and nothing taken, when the
+  // player has none or Skills[index] is not in it.
+  bool TakePick(const std::string& playerId, int index);
+  // On the levelling player's own device: the offer the server drew, in display order.
+  std::vector<std::shared_ptr<Skill>> OfferedSkills;
+  void ReceiveOffer(const std::vector<int>& offer);
+
   // Position in Skills of the first record with that Name, or -1.
   int GetSkillIndex(std::string_view name) const;
   // Position in Skills of that very record, or -1.
@@ -111,6 +132,10 @@ class SkillManager : public engine::NetworkBehaviour {
   float SumPercent(Skill::Type type) const;
   void ZeroLevels();
   void LoadSkills();
+  // The second and third offer: a candidate screened against the offers so far.
+  std::shared_ptr<Skill> DrawScreened(const std::vector<std::shared_ptr<Skill>>& offered);
+
+  std::map<std::string, std::deque<std::vector<int>>> _openOffers;
 };
 
 // Names the manager for content: "SkillManager" with the authored field "SkillsRecord".

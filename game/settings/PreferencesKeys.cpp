@@ -28,9 +28,13 @@ std::optional<bool> ParseBoolText(std::string_view text) {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
+std::optional<bool> ReadStoredBool(const engine::PreferencesStore& store, std::string_view name) {
+  if (!store.HasKey(name)) return std::nullopt;
+  return ParseBoolText(store.GetString(name));
+}
+
 bool ReadBool(const engine::PreferencesStore& store, const PreferenceKey<bool>& key) {
-  if (!store.HasKey(key.name)) return key.whenAbsent;
-  return ParseBoolText(store.GetString(key.name)).value_or(key.whenAbsent);
+  return ReadStoredBool(store, key.name).value_or(key.whenAbsent);
 }
 
 void WriteBool(engine::PreferencesStore& store, const PreferenceKey<bool>& key, bool value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,8 @@ const char* BoolText(bool value);
 // Reads a boolean key: "True" and "False" (in any letter case, surrounding spaces
 // ignored); absent or any other text gives the key's default.
 bool ReadBool(const engine::PreferencesStore& store, const PreferenceKey<bool>& key);
+// The stored boolean, or nothing when the key is absent or holds another text.
+std::optional<bool> ReadStoredBool(const engine::PreferencesStore& store, std::string_view name);
 void WriteBool(engine::PreferencesStore& store, const PreferenceKey<bool>& key, bool value);
 
 int ReadInt(const engine::PreferencesStore& store, const PreferenceKey<int>& key);

@@ -4,10 +4,15 @@
 #include "engine/platform/Guid.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferencesStore.h"
+#include "engine/prefs/ProfileSecret.h"
 #include "game/settings/PreferencesKeys.h"
 
 namespace tamo {
 namespace {
+
+struct ProfileSecretState {
+  std::string secret;
+};
 
 std::string NewIdentity(engine::Runtime& runtime) {
   std::string deviceId = runtime.Device().DeviceUniqueIdentifier();
@@ -34,6 +39,26 @@ std::string ProfileManager::PlayerId(engine::Runtime& runtime) {
   prefs.SetString(key, NewIdentity(runtime));
   prefs.Save();
   return prefs.GetString(key);
+}
+
+const std::string& ProfileManager::Secret(engine::Runtime& runtime) {
+  ProfileSecretState& state = runtime.GetServices().Get<ProfileSecretState>();
+  if (!state.secret.empty()) return state.secret;
+  const std::filesystem::path& prefs = runtime.Prefs().File();
+  if (prefs.empty()) {
+    state.secret = engine::RandomBytes(engine::ProfileSecretSize);
+    return state.secret;
+  }
+  std::string problem;
+  state.secret = engine::LoadOrCreateProfileSecret(prefs.parent_path(), &problem);
+  if (!problem.empty()) runtime.Log().Write(engine::LogType::Warning, problem);
+  return state.secret;
+}
+
+bool ProfileManager::SetSecret(engine::Runtime& runtime, std::string secret) {
+  if (secret.size() != engine::ProfileSecretSize) return false;
+  runtime.GetServices().Get<ProfileSecretState>().secret = std::move(secret);
+  return true;
 }
 
 std::string ProfileManager::SupportId() { return SupportId(engine::Runtime::current()); }

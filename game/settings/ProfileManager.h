@@ -24,6 +24,14 @@ class ProfileManager {
   static std::string PlayerId();
   static std::string PlayerId(engine::Runtime& runtime);
 
+  // The profile's secret that proves its identity to a host (32 bytes, kept beside the
+  // preferences by the user alone; in memory when the preferences are). Read once per run.
+  // Never log or show it.
+  static const std::string& Secret(engine::Runtime& runtime);
+  // A profile whose preferences live in memory (tools, tests) gets its secret from its
+  // caller: 32 bytes, else refused (false).
+  static bool SetSecret(engine::Runtime& runtime, std::string secret);
+
   // "SID_" followed by the identity: the support contact and the analytics user.
   static std::string SupportId();
   static std::string SupportId(engine::Runtime& runtime);

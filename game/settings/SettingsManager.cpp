@@ -111,6 +111,11 @@ void SettingsManager::Awake() {
     return;
   }
   state.instance = this;
+  // The player's stored answer to the consent screen outranks the authored default from the
+  // first frame on, before anything could be recorded; it is not a tuning value, so it holds
+  // whether or not this manager uses local settings.
+  if (std::optional<bool> stored = ReadStoredBool(runtime().Prefs(), PreferencesKeys::AllowAnalytics.name))
+    AllowAnalytics = *stored;
   HookQuitting(runtime());
 }
 

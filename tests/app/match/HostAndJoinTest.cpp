@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/GameDevice.h"
+#include "engine/core/LogSink.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkClient.h"
+#include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "game/match/MatchManager.h"
@@ -195,6 +197,42 @@ TEST_F(HostAndJoin, AClientWhoseHostLeavesHasLostTheMatch) {
       << Describe(*client);
   EXPECT_EQ(client->Failure(), "lost the connection to " + client->JoinAddress());
   EXPECT_EQ(client->FailureExitCode(), 1);
+}
+
+// A joined client's claims that are not its own, and another profile claiming its identity,
+// refused by the host over real UDP while the genuine player plays on.
+TEST_F(HostAndJoin, TheHostRefusesClaimsThatAreNotAClientsOwn) {
+  StartHost(NetRole::Host);
+  engine::LogCapture hostLog(host->runtime().Log());
+  Join();
+  ASSERT_TRUE(devices.StepUntil([&] { return client->State() == RoleState::Failed || client->Joined(); }))
+      << Describe(*client);
+  PlayerController* own = PlayerController::Instance(client->runtime());
+  ASSERT_NE(own, nullptr);
+  const std::string id = own->playerID.Get();
+  {
+    engine::Runtime::Scope scope(client->runtime());
+    own->CmdLevelup(4);
+    own->CmdAddSkill("Power Shot");
+  }
+  ASSERT_TRUE(devices.StepUntil([&] { return hostLog.Count("CmdAddSkill refused") == 1; }))
+      << Describe(*host);
+  EXPECT_EQ(hostLog.Count("CmdLevelup refused"), 1u);
+
+  Options options = DeviceOptions(NetRole::Client, 13, "impostor");
+  options.connectAddress = "127.0.0.1:" + std::to_string(host->ListeningPort());
+  GameDevice impostor(options, {}, "");
+  impostor.runtime().Prefs().SetString("playerID", id);
+  devices.Add(impostor);
+  ASSERT_TRUE(devices.StepUntil([&] { return impostor.State() == RoleState::Failed; })) << Describe(impostor);
+  devices.Remove(impostor);
+  EXPECT_EQ(hostLog.Count("CmdSetPlayerId refused"), 1u);
+  MatchManager* match = MatchManager::Instance(host->runtime());
+  EXPECT_TRUE(match->GetPlayerData(id).player.IsAlive());
+  EXPECT_EQ(match->activePlayers.size(), 2u);
+  EXPECT_TRUE(match->GetPlayerData(id).player->ConnectionToClient() != nullptr);
+  devices.StepUntil([] { return false; }, 30);
+  EXPECT_TRUE(client->Joined()) << Describe(*client);
 }
 
 TEST(GameDeviceRole, AStartSceneWithoutANetworkManagerCannotHost) {

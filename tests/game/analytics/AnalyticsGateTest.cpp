@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "engine/prefs/PreferencesStore.h"
 #include "game/analytics/AnalyticsGate.h"
 #include "game/settings/SettingsManager.h"
 
@@ -92,4 +93,39 @@ TEST_F(AnalyticsTest, IdleTimeOutStartsANewSession) {
   EXPECT_EQ(records[0]["session"], 1);
   EXPECT_EQ(records[1]["session"], 1);
   EXPECT_EQ(records[2]["session"], 2);
+}
+
+// The consent stored by an earlier run decides from the first frame of the next one,
+// whatever the scene's settings object was authored with.
+TEST_F(AnalyticsTest, StoredConsentHoldsFromTheFirstFrameOfTheNextRun) {
+  struct Case {
+    const char* stored;  // nullptr: never answered
+    bool authored;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"False", true, false}, Case{"True", false, true}, Case{nullptr, true, true},
+                        Case{"maybe", false, false}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+    runtime.reset();
+    std::filesystem::remove_all(folder);
+    {
+      engine::RuntimeConfig config;
+      config.preferencesFile = folder / "preferences.json";
+      Runtime earlier(config);
+      earlier.Prefs().SetString("GDPRSeen", "True");
+      if (c.stored) earlier.Prefs().SetString("AllowAnalytics", c.stored);
+      ASSERT_TRUE(earlier.Prefs().Save());
+    }
+    engine::RuntimeConfig config;
+    config.preferencesFile = folder / "preferences.json";
+    runtime = std::make_unique<Runtime>(config);
+    Runtime::Scope scope(*runtime);
+    runtime->BeginConstruction();
+    settings = runtime->CreateObject("Settings")->AddComponent<SettingsManager>();
+    settings->AllowAnalytics = c.authored;  // as the scene authors it, before the manager wakes
+    runtime->EndConstruction();
+    Analytics::SendUiCommand("StartHost", "HostButton", "{}", "");
+    EXPECT_EQ(Analytics::IsAllowed(*runtime), c.allowed);
+    EXPECT_EQ(Records().size(), c.allowed ? 1u : 0u);
+  }
 }

@@ -1,7 +1,9 @@
 // The logger's gates, prefixes, length cap, stacks and contexts.
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "engine/platform/Platform.h"
 #include "game/core/Debug.h"
 #include "game/core/GameSetup.h"
 #include "tests/game/core/CoreTestSupport.h"
@@ -31,10 +33,10 @@ struct LevelCase {
 
 TEST_F(DebugLogTest, LevelSetsFilterAndGatesEachKind) {
   const LevelCase cases[] = {
-      {-2, LogType::Log, false, false, false},      {-1, LogType::Exception, false, false, false},
-      {0, LogType::Error, false, false, true},      {1, LogType::Assert, false, false, true},
-      {2, LogType::Warning, false, true, true},     {3, LogType::Log, true, true, true},
-      {4, LogType::Exception, true, true, true},    {5, LogType::Log, true, true, true},
+      {-2, LogType::Log, false, false, false},   {-1, LogType::Exception, false, false, false},
+      {0, LogType::Error, false, false, true},   {1, LogType::Assert, false, false, true},
+      {2, LogType::Warning, false, true, true},  {3, LogType::Log, true, true, true},
+      {4, LogType::Exception, true, true, true}, {5, LogType::Log, true, true, true},
       {9, LogType::Log, true, true, true},
   };
   for (const LevelCase& c : cases) {
@@ -144,8 +146,12 @@ TEST_F(DebugLogTest, InfoAndWarningLengthCap) {
     std::string message(c.length, 'x');
     std::string prefix = "LOG_INFO ";
     switch (c.call) {
-      case CapCall::Log: Debug::Log(message); break;
-      case CapCall::LogWithContext: Debug::Log(message, context); break;
+      case CapCall::Log:
+        Debug::Log(message);
+        break;
+      case CapCall::LogWithContext:
+        Debug::Log(message, context);
+        break;
       case CapCall::Warning:
         Debug::LogWarning(message);
         prefix = "LOG_WARNING ";
@@ -223,6 +229,31 @@ TEST_F(DebugLogTest, FormattedMessagesHaveNoPrefixAndFollowTheirGates) {
   EXPECT_EQ(capture.Entries()[1].context, "Door");
 }
 
+// A message that cannot be turned into text.
+struct Unprintable {
+  std::string ToString() const { throw std::runtime_error("no text today"); }
+};
+
+TEST_F(DebugLogTest, MalformedFormatsAndMessagesAreWrittenNeverThrown) {
+  Debug::Initialize();  // the failure policy listens: a throw reaching it would ask to quit
+  Debug::SetLogLevel(3);
+  capture.Clear();
+  EXPECT_NO_THROW(Debug::LogFormat(fmt::runtime("room {} of {}"), 3));
+  EXPECT_NO_THROW(Debug::LogErrorFormat(fmt::runtime("hp {:q}"), 7));
+  EXPECT_NO_THROW(Debug::LogErrorFormat(runtime.CreateObject("Door"), fmt::runtime("at {"), "door"));
+  EXPECT_NO_THROW(Debug::LogWarning(Unprintable{}));
+  ASSERT_EQ(capture.Entries().size(), 4u);
+  const char* formats[] = {"room {} of {}", "hp {:q}", "at {"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(formats[i]);
+    EXPECT_EQ(capture.Entries()[i].text.rfind(std::string(formats[i]) + " (log format error: ", 0), 0u)
+        << capture.Entries()[i].text;
+  }
+  EXPECT_NE(capture.Entries()[3].text.find("no text today"), std::string::npos);
+  EXPECT_FALSE(runtime.Device().QuitRequested());
+  EXPECT_FALSE(Debug::ApplicationIsQuitting());
+}
+
 TEST_F(DebugLogTest, ComponentContextShowsItsObjectName) {
   Debug::SetLogLevel(3);
   testing::ProbeBehaviour* probe = MakeProbe("Turret");
@@ -246,9 +277,7 @@ TEST_F(DebugLogTest, AssertRaisesOnlyAboveLevelThree) {
   }
 }
 
-TEST_F(DebugLogTest, AssertRaisesAtTheInitialLevel) {
-  EXPECT_THROW(Debug::Assert(false), std::logic_error);
-}
+TEST_F(DebugLogTest, AssertRaisesAtTheInitialLevel) { EXPECT_THROW(Debug::Assert(false), std::logic_error); }
 
 }  // namespace
 }  // namespace tamo

@@ -32,6 +32,7 @@ class DamageAndReviveTest : public ::testing::Test {
   }
   void AddSharedSkill(int client, const std::string& skill) {
     GameDevice& device = *session.clients[client];
+    session.OfferSkill("client" + std::to_string(client), skill);
     device.Do([&] { device.LocalPlayer()->CmdAddSkill(skill); });
     session.Step(10);
   }

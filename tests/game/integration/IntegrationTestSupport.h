@@ -80,6 +80,7 @@ struct GameDevice : gametest::Device<TamoNetworkManager> {
     InstallGame(runtime);
     runtime.Scenes().SetSource(&scenes);
     runtime.Prefs().SetString("playerID", playerId);
+    ProfileManager::SetSecret(runtime, gametest::TestSecretFor(playerId));
     AddManager(network);
     manager->playerTemplate = "templates/Player";
     manager->publicAddressService.clear();
@@ -160,6 +161,11 @@ struct GameSession : gametest::Session<GameDevice> {
   }
 
   PlayerController* ServerCopy(const std::string& id) { return host->PlayerWithId(id); }
+  // The server opens a skill choice for the player that offers `skill`, as a level-up of
+  // that player would, so its pick of the skill is accepted.
+  void OfferSkill(const std::string& id, const std::string& skill) {
+    host->Do([&] { host->Skills()->OpenOffer(id, {host->Skills()->GetSkillIndex(skill)}); });
+  }
   PlayerController* OwnCopy(int client) { return clients[client]->LocalPlayer(); }
   void Damage(const std::string& id, float amount) {
     host->Do([&] { ServerCopy(id)->CmdTakeDamage(amount); });

@@ -80,6 +80,7 @@ TEST(GameRooms, ALateJoinerGetsTheRoomItsRecordAndTheCurrentSpeedAndSkills) {
   session.BeginFight();
   MatchManager* match = session.host->Match();
   GameDevice& first = *session.clients[0];
+  session.OfferSkill("client0", "Thick Skin");
   first.Do([&] { first.LocalPlayer()->CmdAddSkill("Thick Skin"); });
   session.Step(5);
   session.host->Do([&] {

@@ -59,7 +59,8 @@ TEST_F(MatchEnd, TheFirstDeathOffersTheReviveToThatPlayerOnlyAndTheSecondChecksT
   EXPECT_TRUE(screens[0].popups.empty());
   EXPECT_TRUE(screens[2].popups.empty());
 
-  // Declined or died again: no second offer, and with everyone down the match is lost.
+  // Declined: no second offer, and with everyone down the match is lost.
+  serverCopy(0).DeclineRevive();
   match().CheckRevive("client-0");
   session.Step(5);
   EXPECT_EQ(screens[1].popups.size(), 1u);
@@ -131,19 +132,23 @@ TEST_F(MatchEnd, WithNoActivePlayerLeftAndEnemiesAroundTheMatchIsLost) {
   EXPECT_EQ(match().matchResult.Get(), Result::DEFEAT);
 }
 
-TEST_F(MatchEnd, AnActivePlayerWhoseObjectIsGoneCountsByItsReviveAlone) {
+TEST_F(MatchEnd, APlayerWhoLeftHoldsOffNothingAndKeepsItsRecord) {
+  EventRecorder events(session.host->runtime, {"RemovePlayer"});
   match().AddEnemy(session.host->SpawnEnemy());
   KillAll();
   UseUpRevives();
   session.Record("client-0")->hasRevive = true;
   engine::Ref<PlayerController> gone = session.Record("client-0")->player;
+  const std::uint32_t netId = gone->NetId();
   session.clients[0]->manager->StopClient();
   ASSERT_TRUE(session.StepUntil([&] { return !gone.IsAlive(); }));
-  ASSERT_EQ(std::count(match().activePlayers.begin(), match().activePlayers.end(), gone), 1);
+  session.Step(3);
+  EXPECT_EQ(std::count(match().activePlayers.begin(), match().activePlayers.end(), gone), 0);
+  EXPECT_EQ(match().activePlayers.size(), 2u);
+  ASSERT_NE(session.Record("client-0"), nullptr);
+  EXPECT_EQ(events.Count("RemovePlayer:" + std::to_string(netId)), 1u);
 
-  match().CheckMatchEndConditions();
-  EXPECT_EQ(match().matchResult.Get(), Result::NONE);
-  session.Record("client-0")->hasRevive = false;
+  // Its revive is no comeback: the two left are down, so the match is lost.
   match().CheckMatchEndConditions();
   EXPECT_EQ(match().matchResult.Get(), Result::DEFEAT);
 }

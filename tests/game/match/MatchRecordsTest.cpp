@@ -76,7 +76,7 @@ TEST_F(MatchRecords, APlayerWithoutAnIdentityIsRefused) {
   EXPECT_EQ(session.host->log.Count("without an identity"), 1u);
 }
 
-TEST_F(MatchRecords, ARejoiningPlayerKeepsItsLevelAndGetsItsReviveBack) {
+TEST_F(MatchRecords, ARejoiningPlayerKeepsItsWholeRecordAndGetsItsReviveBack) {
   record().killCount = 12;
   record().MatchXP = 120;
   record().MatchLevel = 1;
@@ -91,17 +91,22 @@ TEST_F(MatchRecords, ARejoiningPlayerKeepsItsLevelAndGetsItsReviveBack) {
   EXPECT_FALSE(record().player.IsAlive());
 
   MatchDevice& back = session.AddDevice("client-0");
+  ScreenProbe backScreen;
+  backScreen.Bind(back);
   ASSERT_TRUE(back.manager->StartClient());
   ASSERT_TRUE(session.StepUntil([&] { return record().player.IsAlive(); })) << session.Logs();
   session.Step(10);
+  // Its device shows the progress it comes back to.
+  EXPECT_EQ(backScreen.kills, std::vector<int>{12});
+  EXPECT_EQ(backScreen.LastXp(), "100/120/200/1");
 
   EXPECT_EQ(match().players.size(), 3u);
   EXPECT_EQ(record().MatchLevel, 1);
   EXPECT_TRUE(record().hasRevive);
   EXPECT_FALSE(record().notReady);
-  // The new player object resets its own kills when it starts; the level stays.
-  EXPECT_EQ(record().killCount, 0);
-  EXPECT_FLOAT_EQ(record().MatchXP, 0);
+  // The whole record comes back: a player object's start resets no kills.
+  EXPECT_EQ(record().killCount, 12);
+  EXPECT_FLOAT_EQ(record().MatchXP, 120);
   EXPECT_EQ(std::count(match().activePlayers.begin(), match().activePlayers.end(), old), 0);
   EXPECT_EQ(std::count(match().activePlayers.begin(), match().activePlayers.end(), record().player), 1);
   EXPECT_EQ(match().activePlayers.size(), 3u);
@@ -340,8 +345,8 @@ TEST(MatchRecordsRooms, LevelChecksForAllPlayersFollowTheRoom) {
   EXPECT_TRUE(session.Record("client-0")->notReady);
   EXPECT_EQ(session.Record("client-0")->MatchLevel, 0);
   session.Step(5);
-  // One skill choice per player's level-up reaches every device.
-  EXPECT_EQ(clientScreen.windows, (std::vector<std::string>{"SkillSelectionWindow", "SkillSelectionWindow"}));
+  // Each player's choice opens on its own device alone.
+  EXPECT_EQ(clientScreen.windows, (std::vector<std::string>{"SkillSelectionWindow"}));
 
   // Later rooms: the ordinary check for each active player.
   rooms.currentRoomIndex = 3;

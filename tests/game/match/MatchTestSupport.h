@@ -87,6 +87,7 @@ struct MatchDevice : gametest::Device<MatchNetManager> {
               const std::string& playerId)
       : Device(gametest::DeviceConfig(seed)), scenes(runtime, setup) {
     runtime.Prefs().SetString(PreferencesKeys::PlayerId, playerId);
+    ProfileManager::SetSecret(runtime, gametest::TestSecretFor(playerId));
     runtime.Scenes().SetSource(&scenes);
     engine::Runtime::Scope scope(runtime);
     AddManager(network);

@@ -266,12 +266,12 @@ TEST_F(PlayerHostTest, TriggerVolumesCallTheMatch) {
 }
 
 TEST_F(PlayerHostTest, MaxHealthSkillRaisesTheMaximumAndHealsTheDifference) {
+  SkillManager* skills = SkillManager::Instance(rt());
+  skills->OpenOffer("host", {skills->GetSkillIndex("Max Health")});
   player->CmdTakeDamage(40);
   player->CmdAddSkill("Max Health");
   EXPECT_FLOAT_EQ(player->_MaxHp, 150);
   EXPECT_FLOAT_EQ(player->_Health.Get(), 110);
-  player->CmdAddSkill("No Such Skill");
-  EXPECT_FLOAT_EQ(player->_MaxHp, 150);
 }
 
 TEST_F(PlayerHostTest, ANewMaximumHealsAtTheHealingMultiplierHeldUntilThen) {
@@ -288,23 +288,32 @@ TEST_F(PlayerHostTest, ANewMaximumHealsAtTheHealingMultiplierHeldUntilThen) {
   EXPECT_FLOAT_EQ(player->_Health.Get(), 105);
 }
 
-// Contact damage is the host's own player's: the server's copy of a client's player and
-// the client's own copy ignore a touch.
-TEST(PlayerContactTest, OnlyTheHostsOwnPlayerTakesContactDamage) {
+// The server judges every player's contacts, with the immunity window and the room's
+// difficulty; the client's own copy of a joined player ignores its touch (no second hit).
+TEST(PlayerContactTest, AJoinedPlayerTakesContactDamageOnTheServerOnce) {
   PlayerSession session{1};
   ASSERT_NO_FATAL_FAILURE(session.Join());
-  for (auto* device : {session.host.get(), session.clients[0].get()}) {
-    engine::Runtime::Scope scope(device->runtime);
-    engine::SceneObject* enemy = device->runtime.CreateObject("Enemy");
+  session.host->Rooms()->currentRoomIndex = 4;
+  auto touch = [&](PlayerDevice& device, PlayerController* copy) {
+    engine::Runtime::Scope scope(device.runtime);
+    engine::SceneObject* enemy = device.runtime.CreateObject("Enemy");
     enemy->SetTag("Enemy");
-    enemy->AddComponent<TestEnemyBody>();
+    enemy->AddComponent<TestEnemyBody>()->damage = 10;
     engine::Collision collision;
     collision.otherObject = enemy;
-    PlayerController* copy = device == session.host.get() ? session.ServerCopyOf(0) : session.OwnCopy(0);
     copy->OnCollisionEnter(collision);
-  }
+  };
+  PlayerController* server = session.ServerCopyOf(0);
+  touch(*session.clients[0], session.OwnCopy(0));
+  touch(*session.host, server);
+  touch(*session.host, server);  // within the immunity window
   session.Step(5);
-  EXPECT_FLOAT_EQ(session.ServerCopyOf(0)->_Health.Get(), 100);
+  EXPECT_FLOAT_EQ(server->_Health.Get(), 77.5f);  // 10 x 1.5^2 in room 4
+  EXPECT_FLOAT_EQ(session.OwnCopy(0)->_Health.Get(), 77.5f);
+  // The window runs out on the server's copy too.
+  session.StepSeconds(0.2);
+  touch(*session.host, server);
+  EXPECT_FLOAT_EQ(server->_Health.Get(), 55.f);
 }
 
 TEST(PlayerSkillTest, AClientsMaxHealthSkillHealsItsPlayerOnce) {
@@ -315,6 +324,7 @@ TEST(PlayerSkillTest, AClientsMaxHealthSkillHealsItsPlayerOnce) {
   session.Step(5);
   {
     engine::Runtime::Scope scope(session.clients[0]->runtime);
+    session.host->Skills()->OpenOffer("client0", {session.host->Skills()->GetSkillIndex("Max Health")});
     session.OwnCopy(0)->CmdAddSkill("Max Health");
   }
   session.Step(10);

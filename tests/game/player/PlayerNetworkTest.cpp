@@ -283,7 +283,7 @@ TEST_F(PlayerNetworkTest, LevelUpAndExperienceRelaysReachEveryClient) {
   PlayerController* server = session.ServerCopyOf(0);
   {
     engine::Runtime::Scope scope(session.host->runtime);
-    server->CmdLevelup(3);
+    server->LevelUp(3);
     server->RpcUpdateXp(100, 150, 200, 3);
     server->RpcSetMaxLevel();
     server->RpcOpenWindow("ResultWindow");
@@ -291,9 +291,10 @@ TEST_F(PlayerNetworkTest, LevelUpAndExperienceRelaysReachEveryClient) {
   session.Step(5);
   for (auto* device : {session.host.get(), session.clients[0].get(), session.clients[1].get()}) {
     EXPECT_EQ(device->PlayerWithId("client0")->level, 3);
-    EXPECT_EQ(device->ui.windows, (std::vector<std::string>{"SkillSelectionWindow", "ResultWindow"}));
-    // Experience and the maximum level show on the player's own HUD only.
+    // The skill choice and experience are the player's own; the result is everybody's.
     const bool owner = device == session.clients[0].get();
+    EXPECT_EQ(device->ui.windows, owner ? (std::vector<std::string>{"SkillSelectionWindow", "ResultWindow"})
+                                        : std::vector<std::string>{"ResultWindow"});
     EXPECT_EQ(device->ui.xp, owner ? std::vector<float>{150} : std::vector<float>{});
     EXPECT_EQ(device->ui.maxLevelCalls, owner ? 1 : 0);
   }

@@ -193,10 +193,10 @@ TEST_F(SkillNetworkTest, HealJuiceHealsEveryPlayerOnceByItsOwnDevice) {
 
 TEST_F(SkillNetworkTest, AClientsPickRefreshesThatPlayersCacheEverywhere) {
   Join(2);
+  OnHost([](SkillManager& skills) { skills.OpenOffer("client0", {skills.GetSkillIndex("Power Shot")}); });
   {
     Runtime::Scope scope(clients[0]->runtime);
     clients[0]->LocalPlayer()->CmdAddSkill("Power Shot");
-    clients[0]->LocalPlayer()->CmdAddSkill("No Such Skill");  // index -1 on the server: nothing
   }
   Step(10);
   for (SkillDevice* device : Devices()) {

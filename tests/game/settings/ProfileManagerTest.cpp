@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -117,6 +119,28 @@ TEST(ProfileManagerTest, AnUnreadableStoredIdentityIsReplacedWithAWarning) {
   EXPECT_EQ(log.Count("stored player identity is not a usable text"), 1u);
   EXPECT_EQ(ProfileManager::PlayerId(runtime), "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(log.Count("stored player identity is not a usable text"), 1u);
+}
+
+TEST(ProfileManagerTest, TheSecretLivesBesideThePreferencesInAFileOfItsOwn) {
+  TempFolder folder;
+  RuntimeConfig config;
+  config.preferencesFile = folder.Path() / "preferences.json";
+  std::string secret;
+  {
+    Runtime runtime(config);
+    ProfileManager::PlayerId(runtime);
+    secret = ProfileManager::Secret(runtime);
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(&ProfileManager::Secret(runtime), &ProfileManager::Secret(runtime));  // read once a run
+    ASSERT_TRUE(runtime.Prefs().Save());
+  }
+  std::ifstream prefs(folder.Path() / "preferences.json");
+  std::string stored((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored.find(secret), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "identity.key"));
+  // The next run of the same profile proves itself with the same secret.
+  Runtime again(config);
+  EXPECT_EQ(ProfileManager::Secret(again), secret);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "game/match/RoomManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
+#include "game/settings/ProfileManager.h"
 
 namespace tamo::gametest {
 
@@ -48,6 +49,14 @@ inline engine::RuntimeConfig DeviceConfig(std::uint64_t seed, std::filesystem::p
   config.seed = seed;
   if (!contentRoot.empty()) config.contentRoot = std::move(contentRoot);
   return config;
+}
+
+// The profile secret a test device of this identity proves it with: one per identity, so a
+// device made again under the same identity is a genuine rejoin.
+inline std::string TestSecretFor(const std::string& playerId) {
+  std::string secret = "test-secret:" + playerId;
+  secret.resize(32, '.');
+  return secret;
 }
 
 // Makes a player (or any spawnable object) on a device at a position.
