@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/content/ComponentTypes.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkGuards.h"
 #include "engine/prefs/ProfileSecret.h"
@@ -45,19 +46,18 @@ void RegisterMatchComponents(engine::ComponentTypes& types) {
       .Field("MaxLevel", &M::MaxLevel);
 }
 
-MatchManager* MatchManager::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+MatchManager* MatchManager::Instance() { return engine::DeviceInstance<MatchManager>::Get(); }
 
-MatchManager* MatchManager::Instance(Runtime& runtime) { return StateOf(runtime).instance.Get(); }
+MatchManager* MatchManager::Instance(Runtime& runtime) {
+  return engine::DeviceInstance<MatchManager>::Get(runtime);
+}
 
 bool MatchManager::ServerOnly(const char* signature) { return engine::ServerGuard(runtime(), signature); }
 
 // --- lifecycle ------------------------------------------------------------------------
 
 void MatchManager::Awake() {
-  StateOf(runtime()).instance = this;
+  engine::DeviceInstance<MatchManager>::Set(runtime(), this);
   _identityKey = engine::RandomBytes(32);
   players.clear();
   activePlayers.clear();
@@ -101,7 +101,7 @@ void MatchManager::OnDestroy() {
   state.gameSpeed = 1;
   matchStarted = false;
   _pauseHandle.Stop();
-  if (state.instance.Id() == Id()) state.instance.Reset();
+  engine::DeviceInstance<MatchManager>::Clear(runtime(), this);
 }
 
 // --- records --------------------------------------------------------------------------

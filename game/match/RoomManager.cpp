@@ -6,6 +6,7 @@
 
 #include "engine/content/ComponentTypes.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/Debug.h"
@@ -15,36 +16,20 @@ namespace tamo {
 
 using engine::Runtime;
 
-namespace {
-
-// What would be the class's static instance: per device, in the runtime's services.
-struct RoomManagerState {
-  engine::Ref<RoomManager> instance;
-};
-
-}  // namespace
-
-RoomManager* RoomManager::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+RoomManager* RoomManager::Instance() { return engine::DeviceInstance<RoomManager>::Get(); }
 
 RoomManager* RoomManager::Instance(Runtime& runtime) {
-  RoomManagerState* state = runtime.GetServices().Find<RoomManagerState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<RoomManager>::Get(runtime);
 }
 
 void RoomManager::Awake() {
   // Only the room manager that sits with the match's manager is the match's one.
-  if (Owner().GetComponent<MatchManager>()) runtime().GetServices().Get<RoomManagerState>().instance = this;
+  if (Owner().GetComponent<MatchManager>()) engine::DeviceInstance<RoomManager>::Set(runtime(), this);
   currentRoomIndex = _authoredRoomIndex;
   debugStartRoomIndex = currentRoomIndex.Get();
 }
 
-void RoomManager::OnDestroy() {
-  RoomManagerState* state = runtime().GetServices().Find<RoomManagerState>();
-  if (state && state->instance.Get() == this) state->instance.Reset();
-}
+void RoomManager::OnDestroy() { engine::DeviceInstance<RoomManager>::Clear(runtime(), this); }
 
 void RoomManager::SetRoomList(RoomListBuilder list) {
   _roomList = std::move(list);

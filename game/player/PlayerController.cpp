@@ -6,6 +6,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/content/ComponentTypes.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/NetworkAnimator.h"
@@ -26,10 +27,10 @@ using State = PlayerController::State;
 
 namespace {
 
-// What would be the class's static members: per device.
-struct PlayerControllerState {
-  engine::Ref<PlayerController> instance;
-  engine::Ref<engine::SceneObject> playerObject;
+// The object of the player this device has authority over: what would be the class's
+// static playerTransform, per device.
+struct PlayerObject {
+  engine::Ref<engine::SceneObject> object;
 };
 
 constexpr std::array<const char*, 8> StateNames{"IDLE",    "WALKING", "RUNNING", "ATTACKING",
@@ -44,14 +45,10 @@ const char* StateName(State value) {
 
 PlayerUiSink& PlayerUiSink::Of(Runtime& runtime) { return runtime.GetServices().Get<PlayerUiSink>(); }
 
-PlayerController* PlayerController::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+PlayerController* PlayerController::Instance() { return engine::DeviceInstance<PlayerController>::Get(); }
 
 PlayerController* PlayerController::Instance(Runtime& runtime) {
-  auto* state = runtime.GetServices().Find<PlayerControllerState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<PlayerController>::Get(runtime);
 }
 
 engine::Transform* PlayerController::playerTransform() {
@@ -60,8 +57,8 @@ engine::Transform* PlayerController::playerTransform() {
 }
 
 engine::Transform* PlayerController::playerTransform(Runtime& runtime) {
-  auto* state = runtime.GetServices().Find<PlayerControllerState>();
-  engine::SceneObject* object = state ? state->playerObject.Get() : nullptr;
+  auto* state = runtime.GetServices().Find<PlayerObject>();
+  engine::SceneObject* object = state ? state->object.Get() : nullptr;
   return object ? &object->GetTransform() : nullptr;
 }
 
@@ -94,8 +91,7 @@ void PlayerController::OnStartLocalPlayer() {
     bulletOffset = muzzle->GetTransform().Position();
   if (equippedWeapon && equippedWeapon->IsBurst) _curTimeBetweenBursts = equippedWeapon->TimeBetweenBursts;
   if (SkillManager* skills = SkillManager::Instance(rt)) skills->Reset();
-  auto& state = rt.GetServices().Get<PlayerControllerState>();
-  if (!state.instance) state.instance = this;
+  if (!Instance(rt)) engine::DeviceInstance<PlayerController>::Set(rt, this);
   if (SettingsManager* settings = SettingsManager::Instance(rt); settings && settings->IsLoaded) {
     _MaxHp = settings->Player_MaxHP;
     speed = settings->Player_MoveSpeed;
@@ -112,7 +108,7 @@ void PlayerController::OnStartLocalPlayer() {
   }
   OnHealthChanged(_MaxHp);
   if (HasAuthority()) {
-    state.playerObject = &Owner();
+    rt.GetServices().Get<PlayerObject>().object = &Owner();
     GameEvent::TriggerEvent("MyPlayerSpawned", engine::Ref<PlayerController>(this));
   }
   std::string id = ProfileManager::PlayerId(rt);

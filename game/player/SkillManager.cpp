@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkConnection.h"
 #include "game/analytics/AnalyticsGate.h"
@@ -16,11 +17,6 @@ using engine::Runtime;
 
 namespace {
 
-// What would be the manager's static Instance: per device, in the runtime's services.
-struct SkillManagerState {
-  engine::Ref<SkillManager> instance;
-};
-
 constexpr int MaxOfferDraws = 500;
 
 }  // namespace
@@ -29,20 +25,15 @@ void RegisterSkillComponents(engine::ComponentTypes& types) {
   types.Register<SkillManager>("SkillManager").Field("SkillsRecord", &SkillManager::SkillsRecord);
 }
 
-SkillManager* SkillManager::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+SkillManager* SkillManager::Instance() { return engine::DeviceInstance<SkillManager>::Get(); }
 
 SkillManager* SkillManager::Instance(Runtime& runtime) {
-  SkillManagerState* state = runtime.GetServices().Find<SkillManagerState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<SkillManager>::Get(runtime);
 }
 
 void SkillManager::Awake() {
-  SkillManagerState& state = runtime().GetServices().Get<SkillManagerState>();
   // The first manager stays the device's; a later one only takes over once it is gone.
-  if (!state.instance.Get()) state.instance = this;
+  if (!Instance(runtime())) engine::DeviceInstance<SkillManager>::Set(runtime(), this);
   if (Skills.empty()) LoadSkills();
   ZeroLevels();
 }
@@ -129,11 +120,16 @@ const std::vector<int>* SkillManager::OpenOfferOf(const std::string& playerId) c
 
 bool SkillManager::TakePick(const std::string& playerId, int index) {
   auto found = _openOffers.find(playerId);
-  if (found == _openOffers.end() || found->second.empty() || index < 0) return false;
-  const std::vector<int>& offer = found->second.front();
-  if (std::find(offer.begin(), offer.end(), index) == offer.end()) return false;
-  found->second.pop_front();
-  if (found->second.empty()) _openOffers.erase(found);
+  if (found == _openOffers.end() || index < 0) return false;
+  // Normally one choice is open at a time; should two be, the device shows the newer one,
+  // so a pick may answer any of them, and answers exactly one.
+  std::deque<std::vector<int>>& offers = found->second;
+  auto answered = std::find_if(offers.begin(), offers.end(), [index](const std::vector<int>& offer) {
+    return std::find(offer.begin(), offer.end(), index) != offer.end();
+  });
+  if (answered == offers.end()) return false;
+  offers.erase(answered);
+  if (offers.empty()) _openOffers.erase(found);
   return true;
 }
 

@@ -71,8 +71,8 @@ class SkillManager : public engine::NetworkBehaviour {
   void OpenOffer(const std::string& playerId, std::vector<int> offer);
   // The player's oldest offer still waiting for its pick, or null.
   const std::vector<int>* OpenOfferOf(const std::string& playerId) const;
-  // Takes the pick from the player's oldest open offer: false, and nothing taken, when the
-  // player has none or Skills[index] is not in it.
+  // Takes the pick from the oldest of the player's open offers that holds Skills[index]:
+  // false, and nothing taken, when none does.
   bool TakePick(const std::string& playerId, int index);
   // On the levelling player's own device: the offer the server drew, in display order.
   std::vector<std::shared_ptr<Skill>> OfferedSkills;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/ComponentTypes.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Image.h"
 #include "game/player/PlayerControllerUi.h"
@@ -16,11 +17,6 @@ using engine::Vector3;
 
 namespace {
 
-// The device's active controller: what would be the class's static instance.
-struct StickState {
-  engine::Ref<StickControllerBase> instance;
-};
-
 // The stick's value at rest: y plays no part in either axis.
 constexpr Vector3 RestInput{0, 7, 0};
 
@@ -31,17 +27,15 @@ void Show(const engine::Ref<engine::Image>& image, bool visible) {
 }  // namespace
 
 StickControllerBase* StickControllerBase::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
+  return engine::DeviceInstance<StickControllerBase>::Get();
 }
 
 StickControllerBase* StickControllerBase::Instance(Runtime& runtime) {
-  StickState* state = runtime.GetServices().Find<StickState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<StickControllerBase>::Get(runtime);
 }
 
 void StickControllerBase::OnEnable() {
-  runtime().GetServices().Get<StickState>().instance = this;
+  engine::DeviceInstance<StickControllerBase>::Set(runtime(), this);
   Init();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferencesStore.h"
@@ -21,7 +22,6 @@ namespace {
 
 // What would be static members of the manager: per device, in the runtime's services.
 struct SettingsState {
-  engine::Ref<SettingsManager> instance;
   int quitListener = 0;  // 0 until the quitting notification is hooked
   bool installed = false;
 };
@@ -82,14 +82,10 @@ void InstallSettings(Runtime& runtime) {
   HookQuitting(runtime);
 }
 
-SettingsManager* SettingsManager::Instance() {
-  Runtime* runtime = Runtime::CurrentOrNull();
-  return runtime ? Instance(*runtime) : nullptr;
-}
+SettingsManager* SettingsManager::Instance() { return engine::DeviceInstance<SettingsManager>::Get(); }
 
 SettingsManager* SettingsManager::Instance(Runtime& runtime) {
-  SettingsState* state = runtime.GetServices().Find<SettingsState>();
-  return state ? state->instance.Get() : nullptr;
+  return engine::DeviceInstance<SettingsManager>::Get(runtime);
 }
 
 void SettingsManager::Quit() {
@@ -102,15 +98,14 @@ void SettingsManager::Quit(Runtime& runtime) {
 }
 
 void SettingsManager::Awake() {
-  SettingsState& state = runtime().GetServices().Get<SettingsState>();
-  SettingsManager* existing = state.instance.Get();
+  SettingsManager* existing = Instance(runtime());
   if (existing && existing != this && !existing->IsDestroying()) {
     // The first manager keeps the values it has loaded; the newcomer goes, and only it:
     // its object may carry other components.
     runtime().Destroy(this);
     return;
   }
-  state.instance = this;
+  engine::DeviceInstance<SettingsManager>::Set(runtime(), this);
   // The player's stored answer to the consent screen outranks the authored default from the
   // first frame on, before anything could be recorded; it is not a tuning value, so it holds
   // whether or not this manager uses local settings.
