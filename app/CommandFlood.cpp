@@ -33,6 +33,10 @@ const char* FloodCommandName(FloodCommand command) {
   return Names[static_cast<std::size_t>(command)].command;
 }
 
+const char* FloodCommandOption(FloodCommand command) {
+  return Names[static_cast<std::size_t>(command)].option;
+}
+
 bool SendFlood(engine::Runtime& runtime, FloodCommand command, int count) {
   PlayerController* own = PlayerController::Instance(runtime);
   if (!own || !own->HasAuthority()) return false;
