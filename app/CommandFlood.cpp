@@ -37,6 +37,22 @@ const char* FloodCommandOption(FloodCommand command) {
   return Names[static_cast<std::size_t>(command)].option;
 }
 
+Options LoopbackOptions(NetRole role, const std::string& profile, std::uint16_t hostPort,
+                        std::filesystem::path content) {
+  Options options;
+  options.headless = true;
+  options.role = role;
+  options.profile = profile;
+  options.content = std::move(content);
+  if (role == NetRole::Client) {
+    options.connectAddress = "127.0.0.1:" + std::to_string(hostPort);
+  } else {
+    options.port = 0;
+    options.listenHost = "127.0.0.1";
+  }
+  return options;
+}
+
 bool SendFlood(engine::Runtime& runtime, FloodCommand command, int count) {
   PlayerController* own = PlayerController::Instance(runtime);
   if (!own || !own->HasAuthority()) return false;

@@ -43,18 +43,8 @@ double ResidentMegabytes() {
 }
 
 Options PlayerOptions(NetRole role, std::uint64_t seed, const std::string& profile, std::uint16_t hostPort) {
-  Options options;
-  options.headless = true;
-  options.role = role;
+  Options options = LoopbackOptions(role, profile, hostPort, TAMO_SOURCE_DIR "/content");
   options.seed = seed;
-  options.profile = profile;
-  options.content = TAMO_SOURCE_DIR "/content";
-  if (role == NetRole::Client) {
-    options.connectAddress = "127.0.0.1:" + std::to_string(hostPort);
-  } else {
-    options.port = 0;
-    options.listenHost = "127.0.0.1";
-  }
   return options;
 }
 
@@ -188,6 +178,7 @@ void FloodCases(benchmark::internal::Benchmark* bench) {
   for (FloodCommand command : {FloodCommand::Pause, FloodCommand::Levelup, FloodCommand::AddSkill,
                                FloodCommand::SetPlayerId, FloodCommand::RemoveSkill, FloodCommand::SetState})
     bench->Args({static_cast<int>(command), 200});
+  bench->Args({static_cast<int>(FloodCommand::AddSkill), 2000});
 }
 
 BENCHMARK(BM_HostUnderCommandFlood)

@@ -40,12 +40,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  tamo::app::Options options;
-  options.headless = true;
-  options.role = tamo::app::NetRole::Client;
+  tamo::app::Options options =
+      tamo::app::LoopbackOptions(tamo::app::NetRole::Client, profile, 0, TAMO_CONTENT_DIR);
   options.connectAddress = address;
-  options.profile = profile;
-  options.content = TAMO_CONTENT_DIR;
   tamo::app::GameDevice device(options, {}, "");
   std::string error;
   if (!device.Begin(error)) {

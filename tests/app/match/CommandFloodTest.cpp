@@ -23,18 +23,8 @@ constexpr int JoinFrames = 3000;  // a join takes a few dozen; the sockets only 
 constexpr int FloodFrames = 180;  // three seconds of game time
 
 Options PlayerOptions(NetRole role, std::uint64_t seed, const std::string& profile, std::uint16_t hostPort) {
-  Options options;
-  options.headless = true;
-  options.role = role;
+  Options options = LoopbackOptions(role, profile, hostPort, TAMO_SOURCE_DIR "/content");
   options.seed = seed;
-  options.profile = profile;
-  options.content = TAMO_SOURCE_DIR "/content";
-  if (role == NetRole::Client) {
-    options.connectAddress = "127.0.0.1:" + std::to_string(hostPort);
-  } else {
-    options.port = 0;
-    options.listenHost = "127.0.0.1";
-  }
   return options;
 }
 
@@ -80,6 +70,24 @@ class FloodedMatch {
   std::vector<std::unique_ptr<GameDevice>> _devices;
 };
 
+// No host line is long or carries a stack, and each is one line: a refusal is a line, not a
+// report.
+void ExpectShortErrorLines(const std::vector<engine::LogEntry>& lines) {
+  for (const engine::LogEntry& line : lines) {
+    EXPECT_EQ(line.type, engine::LogType::Error) << line.text.substr(0, 200);
+    EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 200);
+    EXPECT_TRUE(line.stackTrace.empty()) << line.text.substr(0, 200);
+    EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text.substr(0, 200);
+  }
+}
+
+void ExpectTheHonestPlayerStays(FloodedMatch& match) {
+  EXPECT_TRUE(match.honest->Joined()) << match.honest->StatusLine();
+  EXPECT_EQ(match.honest->State(), RoleState::Running);
+  EXPECT_GE(match.host->PlayerCount(), 2);
+  EXPECT_GE(match.honest->PlayerCount(), 2);
+}
+
 TEST(CommandFloodOverUdp, TheFlooderIsClosedNamedInAnErrorAndTheOtherPlayerStays) {
   struct Case {
     FloodCommand command;
@@ -91,7 +99,6 @@ TEST(CommandFloodOverUdp, TheFlooderIsClosedNamedInAnErrorAndTheOtherPlayerStays
       {FloodCommand::AddSkill, "it sent CmdAddSkill more than 4 times a second"},
       {FloodCommand::SetPlayerId, "it sent CmdSetPlayerId more than 4 times a second"},
       {FloodCommand::SetState, "it sent more than 600 messages a second"},
-      {FloodCommand::RemoveSkill, "it sent more than 600 messages a second"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(FloodCommandName(c.command));
@@ -108,24 +115,44 @@ TEST(CommandFloodOverUdp, TheFlooderIsClosedNamedInAnErrorAndTheOtherPlayerStays
 
     const auto& lines = match.capture->Entries();
     std::size_t closed = 0;
-    for (const engine::LogEntry& line : lines) {
-      if (line.text.starts_with("Closed connection ") && line.text.find(c.closedFor) != std::string::npos) {
-        EXPECT_EQ(line.type, engine::LogType::Error);
-        ++closed;
-      }
-      // No line is long, and none carries a stack: a refusal is a line, not a report.
-      EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 200);
-      EXPECT_TRUE(line.stackTrace.empty()) << line.text;
-      EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text.substr(0, 200);
-    }
-    EXPECT_EQ(closed, 1u) << match.capture->Entries().size() << " lines";
-    EXPECT_LE(lines.size(), 40u);
+    for (const engine::LogEntry& line : lines)
+      closed +=
+          line.text.starts_with("Closed connection ") && line.text.find(c.closedFor) != std::string::npos;
+    EXPECT_EQ(closed, 1u) << lines.size() << " lines";
+    EXPECT_LE(lines.size(), 20u);
+    ExpectShortErrorLines(lines);
     EXPECT_EQ(match.flooder->State(), RoleState::Failed);
-    EXPECT_TRUE(match.honest->Joined()) << match.honest->StatusLine();
-    EXPECT_EQ(match.honest->State(), RoleState::Running);
     EXPECT_EQ(match.host->PlayerCount(), 2);
-    EXPECT_EQ(match.honest->PlayerCount(), 2);
+    ExpectTheHonestPlayerStays(match);
   }
+}
+
+TEST(CommandFloodOverUdp, AFloodOfRefusedCommandsWritesAFewShortLinesAndACountEachSecond) {
+  FloodedMatch match;
+  ASSERT_TRUE(match.Ready()) << match.host->StatusLine();
+  const double start = match.host->runtime().Clock().UnscaledTime();
+  // 4 KB of junk in each; how many arrive each second is the link's business, so the flooder
+  // may stay within its message budget or be closed for going beyond it.
+  for (int frame = 0; frame < FloodFrames && match.flooder->State() != RoleState::Failed; ++frame) {
+    SendFlood(match.flooder->runtime(), FloodCommand::RemoveSkill, 200);
+    match.StepAll();
+  }
+  match.Until([] { return false; }, 90);  // the last second's count is written once it is over
+  const double seconds = match.host->runtime().Clock().UnscaledTime() - start;
+
+  const auto& lines = match.capture->Entries();
+  std::size_t refused = 0, counts = 0;
+  for (const engine::LogEntry& line : lines) {
+    refused += line.text.starts_with("CmdRemoveSkill refused for ");
+    counts += line.text.starts_with("Refused ") &&
+              line.text.find(" more messages from connection ") != std::string::npos;
+  }
+  EXPECT_GE(refused, 5u);
+  EXPECT_LE(static_cast<double>(refused), 5 * (seconds + 1));  // five lines a second at most
+  EXPECT_GE(counts, 1u);
+  EXPECT_LE(static_cast<double>(counts), seconds + 1);
+  ExpectShortErrorLines(lines);
+  ExpectTheHonestPlayerStays(match);
 }
 
 }  // namespace
