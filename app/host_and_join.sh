@@ -5,12 +5,13 @@ tamo=$1 port=$2 dir=$3
 mkdir -p "$dir"
 export XDG_CONFIG_HOME="$dir/config"
 
-# 0.025 s steps in real time: the host runs 6 s, the client 3 s of them.
-"$tamo" --headless --host --listen 127.0.0.1 --port "$port" --frames 240 --step 0.025 \
+# 0.025 s steps in real time: the host runs 10 s, the client 6 s of them (generous: a loaded
+# machine starting two sanitizer builds can take seconds before the first frame).
+"$tamo" --headless --host --listen 127.0.0.1 --port "$port" --frames 400 --step 0.025 \
   --profile host --seed 1 >"$dir/host.out" 2>&1 &
 host=$!
-sleep 0.5
-"$tamo" --headless --connect "127.0.0.1:$port" --frames 120 --step 0.025 \
+sleep 1
+"$tamo" --headless --connect "127.0.0.1:$port" --frames 240 --step 0.025 \
   --profile client --seed 2 >"$dir/client.out" 2>&1
 client_status=$?
 wait "$host"

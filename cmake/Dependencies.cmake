@@ -8,6 +8,7 @@ find_package(Boost 1.74 REQUIRED COMPONENTS stacktrace_backtrace)
 find_package(GTest REQUIRED)
 find_package(box2d 2.4 REQUIRED)  # Debian's libbox2d-dev ships a config package
 find_package(CURL REQUIRED)  # the web request of the platform layer
+find_package(OpenSSL REQUIRED)  # hashes and keyed hashes: identity proofs, connection cookies
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 

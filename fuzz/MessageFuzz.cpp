@@ -143,9 +143,13 @@ struct Harness {
     if (!client.Session().Client().LocalPlayer()) std::abort();  // the join itself broke
   }
   void Step() {
+    // The host's player walks, so that snapshots go out and their acknowledgements count.
+    if (NetworkIdentity* walker = host.Session().Client().LocalPlayer())
+      walker->Owner().GetTransform().SetPosition({static_cast<float>(++frames) * 0.05f, 0, 0});
     host.runtime.Step(1.0 / 60.0);
     client.runtime.Step(1.0 / 60.0);
   }
+  int frames = 0;
   ConnectionId RemoteConnection() {
     for (NetworkConnection* connection : host.Session().Server().Connections())
       if (!connection->IsLocal()) return connection->Id();

@@ -12,7 +12,9 @@ import os
 import struct
 
 KIND = dict(Hello=1, Welcome=2, Ready=3, NotReady=4, AddPlayer=5, SceneChange=6, Spawn=7, Destroy=8,
-            State=9, Command=10, Rpc=11, TargetRpc=12, ServerTransform=13, ClientTransform=14)
+            State=9, Command=10, Rpc=11, TargetRpc=12, ServerTransform=13, ClientTransform=14, Snapshot=15,
+            SnapshotAck=16, States=17)
+PROTOCOL = 2
 ASSET = b"0123456789abcdef0123456789abcdef"
 PLAYER = 3
 
@@ -33,6 +35,10 @@ def signed(value):
 
 def f32(*values):
     return b"".join(struct.pack("<f", v) for v in values)
+
+
+def u16(*values):
+    return b"".join(struct.pack("<H", v) for v in values)
 
 
 def text(value):
@@ -60,6 +66,21 @@ def transform(kind, net_id, time):
     return message(kind, packed(net_id), bytes([1, 0, 0]), struct.pack("<d", time), f32(1, 0, 2), f32(0, 0, 0, 1))
 
 
+# A snapshot entry: the id's difference to the entry before with the flags below it (1 position,
+# 2 heading, 4 an extension byte follows: 1 component, 2 teleports, 4 height, 8 exact position,
+# 16 full rotation). The players' NetworkTransform is their second networked behaviour.
+def snapshot(sequence, time, *entries):
+    return message("Snapshot", packed(sequence), struct.pack("<d", time), packed(len(entries)), *entries)
+
+
+def moved(id_delta, x, z, heading):
+    return packed((id_delta << 3) | 1 | 2 | 4) + bytes([1, 1]) + u16(x, z, heading)
+
+
+def blob(data):
+    return packed(len(data)) + data
+
+
 # The player's replicated members in order: health, level, name, mood, aim, target, tags.
 FULL_PLAYER = (packed(0x7F) + f32(100) + signed(0) + text("") + signed(0) + f32(0, 0, 0) + packed(0) +
                packed(0) + packed(0))
@@ -73,7 +94,7 @@ SEEDS = {
     "command_name": to_server(call("Command", PLAYER, 0, 1, text("bob"))),
     "client_transform": to_server(transform("ClientTransform", PLAYER, 1.5)),
     "ready_add_player": to_server(message("Ready", packed(1), text("Online"))) + to_server(message("AddPlayer")),
-    "hello_again": to_server(message("Hello", packed(1))),
+    "hello_again": to_server(message("Hello", packed(PROTOCOL))),
     "state": to_client(message("State", packed(PLAYER), packed(1), packed(0x03), f32(50), signed(4))),
     "state_list": to_client(message("State", packed(PLAYER), packed(1), packed(0x40), packed(2),
                                     b"\x00" + text("a"), b"\x02" + packed(0))),
@@ -85,6 +106,12 @@ SEEDS = {
     "not_ready_ready": to_client(message("NotReady")) + to_server(message("Ready", packed(1), text("Online"))),
     "server_transform": to_client(transform("ServerTransform", 2, 2.0)),
     "door_state": to_client(message("State", packed(1), packed(1), packed(1), b"\x01")),
+    "states": to_client(message("States", packed(2), blob(packed(1) + packed(1) + packed(1) + b"\x01"),
+                                blob(packed(PLAYER) + packed(1) + packed(0x03) + f32(50) + signed(4)))),
+    "snapshot": to_client(snapshot(1, 3.0, moved(2, 32800, 32900, 16384), moved(1, 32700, 32760, 0))),
+    "snapshot_exact_then_ack": to_client(snapshot(2, 3.5, packed((2 << 3) | 1 | 2 | 4) + bytes([1 | 8 | 16, 1]) +
+                                                  f32(300, 1, -2) + f32(0, 0.6, 0, 0.8))) +
+                               to_server(message("SnapshotAck", packed(1))),
     # The player's NetworkAnimator is its third networked behaviour: CmdSetTrigger is method 0,
     # RpcSetTrigger method 2; its members are the speed and the state of a first sight.
     "animator_command": to_server(call("Command", PLAYER, 2, 0, signed(-1))),

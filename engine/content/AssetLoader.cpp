@@ -7,9 +7,10 @@
 namespace tamo::engine {
 
 std::shared_ptr<AssetRequest> AssetLoader::LoadAsync(const std::string& address, AssetCallback callback,
-                                                     ObjectRef owner) {
+                                                     ObjectRef owner, AssetFailureReport report) {
   auto request = std::make_shared<AssetRequest>();
   request->_address = address;
+  request->_report = report;
   bool hasOwner = owner.Id().Packed() != 0;
   _pending.push_back({request, std::move(callback), owner, hasOwner});
   return request;
@@ -37,7 +38,8 @@ void AssetLoader::Advance() {
   for (Pending& entry : later) _pending.push_back(std::move(entry));
 }
 
-// Reads the asset now; the request is still reported done only in the next step.
+// Reads the asset now; the request is still reported done only in the next step. The
+// content is read quietly: the one line a failure gets is written by Fail.
 void AssetLoader::Read(AssetRequest& request) {
   const std::string& address = request._address;
   std::string why;
@@ -45,23 +47,23 @@ void AssetLoader::Read(AssetRequest& request) {
   ContentLoader& content = _runtime.Content();
   auto file = ResolveAddress(content.Root(), address);
   if (!file) return Fail(request, "asset '" + address + "' not found");
+  std::string error;
   if (file->isJson && address.starts_with("templates/")) {
-    request._template = content.LoadTemplate(address);
-    if (!request._template) return Fail(request, content.LastError(), true);
+    request._template = content.LoadTemplateQuiet(address, error);
+    if (!request._template) return Fail(request, error);
     request._kind = AssetKind::Template;
   } else if (file->isJson) {
-    request._record = content.LoadRecord(address);
-    if (!request._record) return Fail(request, content.LastError(), true);
+    request._record = content.LoadRecordQuiet(address, error);
+    if (!request._record) return Fail(request, error);
     request._kind = AssetKind::Record;
   } else {
-    if (!content.LoadBytes(address, request._bytes)) return Fail(request, content.LastError(), true);
+    if (!content.LoadBytesQuiet(address, request._bytes, error)) return Fail(request, error);
     request._kind = AssetKind::Bytes;
   }
 }
 
-// `logged`: the content loader has written the message to the log already.
-void AssetLoader::Fail(AssetRequest& request, std::string error, bool logged) {
-  if (!logged) _runtime.Log().Write(LogType::Error, error);
+void AssetLoader::Fail(AssetRequest& request, std::string error) {
+  if (request._report == AssetFailureReport::Logged) _runtime.Log().Write(LogType::Error, error);
   request._error = std::move(error);
   request._kind = AssetKind::None;
 }

@@ -17,6 +17,10 @@ struct ContentTemplate;
 
 enum class AssetKind { None, Template, Record, Bytes };
 
+// Who writes the error line of a failed load: the loader, or a caller that reports the
+// failure in its own words (one failure, one line).
+enum class AssetFailureReport { Logged, ByCaller };
+
 // One asynchronous asset load. It completes (and its callback runs) in the end-of-frame
 // step of a later frame than the request, never inside LoadAsync.
 class AssetRequest {
@@ -45,6 +49,7 @@ class AssetRequest {
   const ContentTemplate* _template = nullptr;
   const nlohmann::json* _record = nullptr;
   std::vector<std::uint8_t> _bytes;
+  AssetFailureReport _report = AssetFailureReport::Logged;
 };
 
 using AssetCallback = std::function<void(const AssetRequest&)>;
@@ -56,12 +61,15 @@ class AssetLoader {
 
   // Starts a load. The callback runs once on completion, failed or not, unless `owner`
   // was given and is gone by then. Addresses may come from the network: a bad one
-  // fails the request (in a later frame, like every other result).
+  // fails the request (in a later frame, like every other result). A failure is logged
+  // once, unless the caller says it reports failures itself.
   std::shared_ptr<AssetRequest> LoadAsync(const std::string& address, AssetCallback callback = {},
-                                          ObjectRef owner = {});
+                                          ObjectRef owner = {},
+                                          AssetFailureReport report = AssetFailureReport::Logged);
   std::shared_ptr<AssetRequest> LoadAsync(const AssetRef& asset, AssetCallback callback = {},
-                                          ObjectRef owner = {}) {
-    return LoadAsync(asset.address, std::move(callback), owner);
+                                          ObjectRef owner = {},
+                                          AssetFailureReport report = AssetFailureReport::Logged) {
+    return LoadAsync(asset.address, std::move(callback), owner, report);
   }
   size_t PendingCount() const { return _pending.size(); }
 
@@ -77,7 +85,7 @@ class AssetLoader {
     bool hasOwner = false;
   };
   void Read(AssetRequest& request);
-  void Fail(AssetRequest& request, std::string error, bool logged = false);
+  void Fail(AssetRequest& request, std::string error);
 
   Runtime& _runtime;
   std::vector<Pending> _pending;

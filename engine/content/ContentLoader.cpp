@@ -123,32 +123,41 @@ SceneObject* ContentLoader::Instantiate(const ContentTemplate& source, SceneObje
 }
 
 const nlohmann::json* ContentLoader::LoadRecord(const std::string& address) {
+  std::string error;
+  const nlohmann::json* record = LoadRecordQuiet(address, error);
+  if (!record) Report(error);
+  return record;
+}
+
+const nlohmann::json* ContentLoader::LoadRecordQuiet(const std::string& address, std::string& error) {
   if (auto it = _records.find(address); it != _records.end()) return &it->second;
   std::optional<nlohmann::json> json;
-  std::string relative, error;
-  if (!ReadJson(address, "record", json, relative, error)) {
-    Report(error);
-    return nullptr;
-  }
+  std::string relative;
+  if (!ReadJson(address, "record", json, relative, error)) return nullptr;
   return &_records.emplace(address, std::move(*json)).first->second;
 }
 
 bool ContentLoader::LoadBytes(const std::string& address, std::vector<std::uint8_t>& bytes) {
+  std::string error;
+  if (LoadBytesQuiet(address, bytes, error)) return true;
+  Report(error);
+  return false;
+}
+
+bool ContentLoader::LoadBytesQuiet(const std::string& address, std::vector<std::uint8_t>& bytes,
+                                   std::string& error) {
   std::string why;
   if (!IsValidAddress(address, &why)) {
-    Report("bad address '" + address + "': " + why);
+    error = "bad address '" + address + "': " + why;
     return false;
   }
   auto file = ResolveAddress(Root(), address);
   if (!file) {
-    Report("asset '" + address + "' not found");
+    error = "asset '" + address + "' not found";
     return false;
   }
-  std::string text, error;
-  if (!ReadContentFile(file->file, file->relative, text, error)) {
-    Report(error);
-    return false;
-  }
+  std::string text;
+  if (!ReadContentFile(file->file, file->relative, text, error)) return false;
   bytes.assign(text.begin(), text.end());
   return true;
 }

@@ -62,13 +62,18 @@ class ContentLoader : public SceneSource {
   // The raw bytes of any content file (sounds, fonts). False on error.
   bool LoadBytes(const std::string& address, std::vector<std::uint8_t>& bytes);
 
+  // The same three reads for a caller that reports a failure itself: the message goes to
+  // `error`, not to the log.
+  const ContentTemplate* LoadTemplateQuiet(const std::string& address, std::string& error);
+  const nlohmann::json* LoadRecordQuiet(const std::string& address, std::string& error);
+  bool LoadBytesQuiet(const std::string& address, std::vector<std::uint8_t>& bytes, std::string& error);
+
   // The message of the last failed call.
   const std::string& LastError() const { return _lastError; }
 
  private:
   using AssetIndex = std::map<std::string, std::vector<std::string>>;  // asset id -> addresses
 
-  const ContentTemplate* LoadTemplateQuiet(const std::string& address, std::string& error);
   bool ReadTemplate(const std::string& address, const ResolvedAddress& file, ContentTemplate& out,
                     std::string& error);
   bool ReadJson(const std::string& address, const char* what, std::optional<nlohmann::json>& json,

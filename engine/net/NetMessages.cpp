@@ -32,6 +32,12 @@ const char* MessageKindName(MessageKind kind) {
       return "ServerTransform";
     case MessageKind::ClientTransform:
       return "ClientTransform";
+    case MessageKind::Snapshot:
+      return "Snapshot";
+    case MessageKind::SnapshotAck:
+      return "SnapshotAck";
+    case MessageKind::States:
+      return "States";
   }
   return "Unknown";
 }

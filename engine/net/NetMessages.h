@@ -13,7 +13,7 @@
 namespace tamo::engine {
 
 // Raised whenever the wire form changes; a client of another version is turned away.
-inline constexpr std::uint32_t kNetProtocolVersion = 1;
+inline constexpr std::uint32_t kNetProtocolVersion = 2;
 inline constexpr std::size_t kMaxSceneName = 256;
 inline constexpr std::size_t kMaxAssetId = 64;
 // Loaded scenes a client may report, and networked behaviours one object may have.
@@ -34,10 +34,13 @@ enum class MessageKind : std::uint8_t {
   Command,          // client -> server: call a server command
   Rpc,              // server -> client: call a client broadcast
   TargetRpc,        // server -> one client: call a targeted client call
-  ServerTransform,  // server -> client: where an object is (unreliable)
+  ServerTransform,  // server -> client: an object was teleported (reliable)
   ClientTransform,  // owning client -> server: where my object is (unreliable)
+  Snapshot,         // server -> client: the transforms that moved, one message a send tick (unreliable)
+  SnapshotAck,      // client -> server: a snapshot arrived (unreliable)
+  States,           // server -> client: changed replicated members of several objects
 };
-inline constexpr std::uint8_t kLastMessageKind = static_cast<std::uint8_t>(MessageKind::ClientTransform);
+inline constexpr std::uint8_t kLastMessageKind = static_cast<std::uint8_t>(MessageKind::States);
 
 const char* MessageKindName(MessageKind kind);
 // The kind of a received message, or nothing for an empty message or an unknown kind.
@@ -143,6 +146,20 @@ struct StateMessage {
   template <class S>
   bool Serialize(S& s) {
     return s.Packed(netId);
+  }
+};
+
+// The changes of one send tick to one client when more than one object changed: a packed
+// count, then for each object a packed length and a State message's body (without its kind).
+// The lengths let the client pass over an object it no longer has and read the rest.
+struct StatesMessage {
+  static constexpr MessageKind kKind = MessageKind::States;
+  std::uint32_t count = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    if (!s.Packed(count)) return false;
+    if (count < 2) return s.Fail("a batch of fewer than two objects");
+    return true;
   }
 };
 

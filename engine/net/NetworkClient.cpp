@@ -203,20 +203,20 @@ void NetworkClient::StartObjectOnClient(NetworkIdentity& identity) {
   identity._clientStarted = true;
   Ref<NetworkIdentity> alive(&identity);
   for (NetworkBehaviour* behaviour : identity.Behaviours())
-    _runtime.Guard([&] { behaviour->OnStartClient(); });
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStartClient(); });
   if (alive && identity.HasAuthority())
     for (NetworkBehaviour* behaviour : identity.Behaviours())
-      _runtime.Guard([&] { behaviour->OnStartAuthority(); });
+      if (behaviour) _runtime.Guard([&] { behaviour->OnStartAuthority(); });
   if (alive && identity.IsLocalPlayer())
     for (NetworkBehaviour* behaviour : identity.Behaviours())
-      _runtime.Guard([&] { behaviour->OnStartLocalPlayer(); });
+      if (behaviour) _runtime.Guard([&] { behaviour->OnStartLocalPlayer(); });
 }
 
 void NetworkClient::StopObjectOnClient(NetworkIdentity& identity) {
   if (!identity._clientStarted) return;
   identity._clientStarted = false;
   for (NetworkBehaviour* behaviour : identity.Behaviours())
-    _runtime.Guard([&] { behaviour->OnStopClient(); });
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStopClient(); });
   if (_local) {
     identity._isClient = false;
     identity._hasAuthority = false;

@@ -96,6 +96,8 @@ class NetworkClient {
   void HandleSpawn(NetReader& reader);
   void HandleDestroy(NetReader& reader);
   void HandleState(NetReader& reader);
+  void HandleStates(NetReader& reader);
+  void HandleSnapshot(NetReader& reader);
   void HandleCall(NetReader& reader, MessageKind kind);
   void HandleServerTransform(NetReader& reader);
   void Drop(MessageKind kind, const std::string& reason);

@@ -47,6 +47,12 @@ void NetworkClient::HandleMessage(std::span<const std::uint8_t> bytes) {
     case MessageKind::State:
       HandleState(reader);
       break;
+    case MessageKind::States:
+      HandleStates(reader);
+      break;
+    case MessageKind::Snapshot:
+      HandleSnapshot(reader);
+      break;
     case MessageKind::Command: {
       CallMessage call;
       if (!call.Serialize(reader)) return Drop(*kind, reader.Error());
@@ -183,6 +189,44 @@ void NetworkClient::HandleState(NetReader& reader) {
   if (!ReadObjectState(*identity, reader, false, changes) || !reader.ExpectEnd())
     return Drop(MessageKind::State, reader.Error() + " (" + identity->Describe() + ")");
   for (auto& change : changes) _runtime.Guard(change);
+}
+
+void NetworkClient::HandleStates(NetReader& reader) {
+  StatesMessage batch;
+  if (!batch.Serialize(reader)) return Drop(MessageKind::States, reader.Error());
+  // Each object's part is read on its own, as if it had come as a State message: one the
+  // client cannot read is dropped and the others still apply.
+  std::vector<std::uint8_t> body;
+  for (std::uint32_t i = 0; i < batch.count; ++i) {
+    if (!reader.Blob(body, reader.Remaining())) return Drop(MessageKind::States, reader.Error());
+    NetReader part(body, &_runtime);
+    HandleState(part);
+  }
+  if (!reader.ExpectEnd()) Drop(MessageKind::States, reader.Error());
+}
+
+void NetworkClient::HandleSnapshot(NetReader& reader) {
+  SnapshotMessage snapshot;
+  if (!snapshot.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::Snapshot, reader.Error());
+  std::vector<std::pair<NetworkTransform*, const SnapshotEntry*>> moves;
+  bool complete = true;
+  for (const SnapshotEntry& entry : snapshot.entries) {
+    NetworkIdentity* identity = FindSpawned(entry.netId);
+    if (!identity) {
+      // Its spawn is still on the way, or it is gone: not acknowledged, so the server sends it again.
+      complete = false;
+      continue;
+    }
+    auto* mover = dynamic_cast<NetworkTransform*>(identity->BehaviourAt(entry.component));
+    if (!mover)
+      return Drop(MessageKind::Snapshot,
+                  identity->Describe() + " has no NetworkTransform at " + std::to_string(entry.component));
+    moves.emplace_back(mover, &entry);
+  }
+  for (auto& [mover, entry] : moves) mover->OnSnapshotEntry(snapshot.time, *entry);
+  if (!complete) return;
+  NetWriter ack = EncodeMessage(SnapshotAckMessage{snapshot.sequence}, &_runtime);
+  SendToServer(ack.Bytes(), Channel::Unreliable);
 }
 
 void NetworkClient::HandleCall(NetReader& reader, MessageKind kind) {

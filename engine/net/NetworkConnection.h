@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkLimits.h"
+#include "engine/net/SnapshotHistory.h"
 #include "engine/net/transport/Transport.h"
 
 namespace tamo::engine {
@@ -52,6 +53,7 @@ class NetworkConnection {
   Ref<NetworkIdentity> _player;
   std::set<std::uint32_t> _owned;
   std::set<std::uint32_t> _known;  // objects the client has been sent and not told gone
+  SnapshotHistory _snapshots;      // what it has of their positions
 
   // What the client may still send and be sent (see ConnectionLimits), started when it opens.
   bool _closing = false;

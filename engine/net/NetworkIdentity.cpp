@@ -18,11 +18,19 @@ NetworkConnection* NetworkIdentity::ConnectionToClient() const {
 }
 
 const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
-  // Components of a networked object are fixed once it is built; the list is read once.
+  // The wire indices are fixed by the object as it was built, so the list is read once,
+  // behaviours about to be destroyed included; each read then clears the ones since freed.
   if (!_behavioursKnown) {
-    _behaviours = Owner().GetComponents<NetworkBehaviour>();
+    for (const auto& component : Owner().Components())
+      if (auto* behaviour = dynamic_cast<NetworkBehaviour*>(component.get())) {
+        _behaviours.push_back(behaviour);
+        _behaviourRefs.emplace_back(behaviour);
+      }
     _behavioursKnown = true;
+    return _behaviours;
   }
+  for (std::size_t i = 0; i < _behaviours.size(); ++i)
+    if (_behaviours[i] && !_behaviourRefs[i]) _behaviours[i] = nullptr;
   return _behaviours;
 }
 

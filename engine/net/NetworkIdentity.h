@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/Component.h"
 
@@ -38,7 +39,9 @@ class NetworkIdentity : public Behaviour {
   // Server side: the connections the object is sent to.
   const std::set<ConnectionId>& Observers() const { return _observers; }
 
-  // The networked behaviours of the object in component order (their wire index).
+  // The networked behaviours of the object in component order (their wire index). A
+  // behaviour destroyed since keeps its index, so the others keep theirs on every device,
+  // and reads as null there: callers skip null entries.
   const std::vector<NetworkBehaviour*>& Behaviours();
   NetworkBehaviour* BehaviourAt(std::size_t index);
 
@@ -63,6 +66,7 @@ class NetworkIdentity : public Behaviour {
   ConnectionId _owner;
   std::set<ConnectionId> _observers;
   std::vector<NetworkBehaviour*> _behaviours;
+  std::vector<Ref<NetworkBehaviour>> _behaviourRefs;  // tells which of them still live
   bool _behavioursKnown = false;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/net/NetworkManager.h"
 
+#include <algorithm>
+
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkClient.h"
@@ -34,7 +36,7 @@ bool NetworkManager::Listen() {
   if (!server.Listen(MakeTransport(), listenHost + ":" + std::to_string(port), error)) return false;
   OnStartServer();
   if (!onlineScene.empty()) {
-    if (runtime().Scenes().GetSceneByName(onlineScene))
+    if (IsSceneStaying(onlineScene))
       SetNetworkSceneName(onlineScene);
     else
       ServerChangeScene(onlineScene);
@@ -88,8 +90,13 @@ void NetworkManager::StopServer() {
   OnStopServer();
   server.Shutdown();
   server.networkSceneName.clear();
+  // A scene load of the session that has not been taken in yet is still the session's.
+  if (loadingSceneAsync && !loadingSceneAsync->IsDone())
+    _abandonedLoads.push_back(loadingSceneAsync);
+  else if (loadingSceneAsync && !loadingSceneAsync->Failed())
+    RememberNetworkScene(loadingSceneAsync->SceneName());
   loadingSceneAsync.reset();
-  if (!offlineScene.empty()) runtime().Scenes().LoadSceneAsync(offlineScene, LoadSceneMode::Single);
+  LeaveNetworkScenes();
 }
 
 void NetworkManager::StopClient() {
@@ -99,7 +106,7 @@ void NetworkManager::StopClient() {
   bool local = client.IsLocal();
   client.Disconnect();
   _playerRequested = false;
-  if (!local && !offlineScene.empty()) runtime().Scenes().LoadSceneAsync(offlineScene, LoadSceneMode::Single);
+  if (!local) LeaveNetworkScenes();  // the host's own client leaves them with its server
 }
 
 bool NetworkManager::isNetworkActive() const {
@@ -120,8 +127,52 @@ void NetworkManager::BindClient() {
   client.onConnect = [this] { OnClientConnect(); };
   client.onDisconnect = [this] { OnClientDisconnect(); };
   client.onError = [this](const std::string& e) { OnClientError(e); };
-  client.onSceneChange = [this](const std::string& s, bool additive) { OnClientChangeScene(s, additive); };
+  client.onSceneChange = [this](const std::string& s, bool additive) {
+    RememberNetworkScene(s);
+    OnClientChangeScene(s, additive);
+  };
   client.onSceneChanged = [this](const std::string& s) { OnClientSceneChanged(s); };
+}
+
+void NetworkManager::RememberNetworkScene(const std::string& name) {
+  if (std::find(_networkScenes.begin(), _networkScenes.end(), name) == _networkScenes.end())
+    _networkScenes.push_back(name);
+}
+
+// The online scene and the rooms on top of it are the session's: left loaded, they would
+// stand in for the next session's own (which then never loads its scenes nor starts).
+void NetworkManager::LeaveNetworkScenes() {
+  std::erase_if(_unloads, [](const std::shared_ptr<SceneOperation>& op) { return op->IsDone(); });
+  if (!offlineScene.empty()) {
+    _offlineLoad = runtime().Scenes().LoadSceneAsync(offlineScene, LoadSceneMode::Single);
+  } else {
+    for (const std::string& name : _networkScenes)
+      if (runtime().Scenes().GetSceneByName(name))
+        _unloads.push_back(runtime().Scenes().UnloadSceneAsync(name));
+  }
+  _networkScenes.clear();
+}
+
+// A load the stopped server left under way brings its scene in afterwards: that goes too,
+// unless a new session has begun meanwhile (its own scene change replaces it).
+void NetworkManager::LeaveAbandonedLoads() {
+  std::erase_if(_abandonedLoads, [this](const std::shared_ptr<SceneOperation>& load) {
+    if (!load->IsDone()) return false;
+    if (!load->Failed() && !isNetworkActive() && runtime().Scenes().GetSceneByName(load->SceneName()))
+      _unloads.push_back(runtime().Scenes().UnloadSceneAsync(load->SceneName()));
+    return true;
+  });
+}
+
+bool NetworkManager::IsSceneStaying(const std::string& name) const {
+  if (!runtime().Scenes().GetSceneByName(name)) return false;
+  if (_offlineLoad && !_offlineLoad->IsDone()) return false;  // it replaces every scene
+  auto leaving = [&name](const std::shared_ptr<SceneOperation>& op) {
+    return !op->IsDone() && op->SceneName() == name;
+  };
+  auto abandoned = [&name](const std::shared_ptr<SceneOperation>& op) { return op->SceneName() == name; };
+  return std::none_of(_unloads.begin(), _unloads.end(), leaving) &&
+         std::none_of(_abandonedLoads.begin(), _abandonedLoads.end(), abandoned);
 }
 
 void NetworkManager::OnDestroy() {

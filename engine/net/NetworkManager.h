@@ -33,8 +33,10 @@ class NetworkManager : public Behaviour {
   std::uint16_t port = 7777;
   std::string listenHost = "*";  // where a server listens
   int maxConnections = 16;
-  std::string onlineScene;     // loaded when the server starts
-  std::string offlineScene;    // loaded when networking stops
+  std::string onlineScene;  // loaded when the server starts
+  // Loaded when networking stops, replacing the scenes it brought; without one, those
+  // scenes are unloaded.
+  std::string offlineScene;
   std::string playerTemplate;  // address of the player object's template
   std::vector<std::string> spawnableTemplates;
   PlayerSpawnMethod playerSpawnMethod = PlayerSpawnMethod::RoundRobin;
@@ -57,14 +59,20 @@ class NetworkManager : public Behaviour {
   NetworkClient& Client() const;
 
   // --- scenes ----------------------------------------------------------------------
-  // The generic server scene change (single mode): all clients not ready, the scene
-  // recorded for late joiners, loaded, clients told, messages paused until it is loaded.
+  // The server scene change: all clients not ready, the scene recorded for late joiners (in
+  // single mode), loaded in ServerSceneLoadMode, clients told, messages paused until it is
+  // loaded, start positions forgotten.
   virtual void ServerChangeScene(const std::string& newSceneName);
+  // How ServerChangeScene loads: replacing every scene (the layer's default) or on top.
+  virtual LoadSceneMode ServerSceneLoadMode() const { return LoadSceneMode::Single; }
   const std::string& networkSceneName() const;
   void SetNetworkSceneName(const std::string& name);
   // The server's scene load under way; when it completes, processing resumes and
   // OnServerSceneChanged runs (and OnClientSceneChanged for the host's own client).
   std::shared_ptr<SceneOperation> loadingSceneAsync;
+  // A scene of that name is loaded and stays: it is not about to go with a stopped session
+  // (so a new session loads its own instead of taking the old one for it).
+  bool IsSceneStaying(const std::string& name) const;
   void ClientChangeScene(const std::string& sceneName, bool additive);
   void ClientChangeScene(NetworkConnection& connection, const std::string& sceneName, bool additive);
   void SetAllClientsNotReady();
@@ -100,7 +108,7 @@ class NetworkManager : public Behaviour {
   virtual void OnServerSceneChanged(const std::string&) {}
   // Default: ready and ask for the player, unless a scene load comes first.
   virtual void OnClientConnect();
-  // Default: the offline scene, if there is one.
+  // Default: the offline scene, if there is one (else the scenes stay).
   virtual void OnClientDisconnect();
   virtual void OnClientError(const std::string&) {}
   virtual void OnClientChangeScene(const std::string&, bool) {}
@@ -111,6 +119,12 @@ class NetworkManager : public Behaviour {
   void Update() override;
   void OnDestroy() override;
 
+ protected:
+  // The scenes this device's networking loaded for the session (the server's scene
+  // changes, the client's scene messages) go: the offline scene replaces them, or, without
+  // one, they are unloaded. Stopping the server or a remote client does this.
+  void LeaveNetworkScenes();
+
  private:
   std::unique_ptr<Transport> MakeTransport();
   bool Listen();
@@ -118,9 +132,15 @@ class NetworkManager : public Behaviour {
   void BindClient();
   void FinishLoadScene();
   void ReadyAndAddPlayer();
+  void RememberNetworkScene(const std::string& name);
+  void LeaveAbandonedLoads();
 
   std::vector<Ref<SceneObject>> _startPositions;
   bool _playerRequested = false;
+  std::vector<std::string> _networkScenes;                // loaded for the session under way
+  std::vector<std::shared_ptr<SceneOperation>> _unloads;  // of the scenes a stopped session leaves
+  std::shared_ptr<SceneOperation> _offlineLoad;
+  std::vector<std::shared_ptr<SceneOperation>> _abandonedLoads;  // under way when the server stopped
 };
 
 }  // namespace tamo::engine

@@ -20,11 +20,12 @@ void NetworkManager::ServerChangeScene(const std::string& newSceneName) {
     runtime().Log().Write(LogType::Warning, "ServerChangeScene needs a running server");
     return;
   }
+  const LoadSceneMode mode = ServerSceneLoadMode();
   SetAllClientsNotReady();
-  SetNetworkSceneName(newSceneName);
+  if (mode == LoadSceneMode::Single) SetNetworkSceneName(newSceneName);
   OnServerChangeScene(newSceneName);
-  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, LoadSceneMode::Single);
-  ClientChangeScene(newSceneName, false);
+  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, mode);
+  ClientChangeScene(newSceneName, mode == LoadSceneMode::Additive);
   PauseMessageProcessing();
   startPositionIndex = 0;
   _startPositions.clear();
@@ -52,6 +53,7 @@ void NetworkManager::ResumeMessageProcessing() { Server().ResumeMessageProcessin
 
 void NetworkManager::Update() {
   if (loadingSceneAsync && loadingSceneAsync->IsDone()) FinishLoadScene();
+  if (!_abandonedLoads.empty()) LeaveAbandonedLoads();
 }
 
 void NetworkManager::FinishLoadScene() {
@@ -59,6 +61,7 @@ void NetworkManager::FinishLoadScene() {
   loadingSceneAsync.reset();
   ResumeMessageProcessing();
   if (!Server().Active()) return;
+  if (!done->Failed()) RememberNetworkScene(done->SceneName());
   OnServerSceneChanged(done->SceneName());
   if (Client().IsLocal() && Client().Active()) OnClientSceneChanged(done->SceneName());
 }
@@ -136,8 +139,8 @@ void NetworkManager::OnClientConnect() {
 
 void NetworkManager::OnClientDisconnect() {
   _playerRequested = false;
-  if (!offlineScene.empty() && !Server().Active())
-    runtime().Scenes().LoadSceneAsync(offlineScene, LoadSceneMode::Single);
+  // Without an offline scene the scenes stay, their placed objects waiting for a server.
+  if (!offlineScene.empty() && !Server().Active()) LeaveNetworkScenes();
 }
 
 void NetworkManager::OnClientSceneChanged(const std::string&) {

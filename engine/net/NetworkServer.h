@@ -25,6 +25,7 @@ class NetworkBehaviour;
 class NetworkIdentity;
 class NetworkSession;
 class Runtime;
+struct SnapshotMessage;
 
 // The server side of one device: takes connections, admits those that say hello with our
 // protocol version, spawns networked objects to the ready connections that observe them,
@@ -113,6 +114,9 @@ class NetworkServer {
   void SendToObservers(NetworkIdentity& identity, std::span<const std::uint8_t> bytes, Channel channel,
                        ConnectionId except = {});
 
+  // Seconds between two snapshots of the moving objects to each client.
+  float snapshotInterval = 0.05f;
+
   // The scene a connecting client is told to load first (the network scene).
   std::string networkSceneName;
 
@@ -145,6 +149,7 @@ class NetworkServer {
   void HandleCommand(NetworkConnection& connection, NetReader& reader);
   void HandleClientCall(NetworkConnection& connection, NetReader& reader, MessageKind kind);
   void HandleClientTransform(NetworkConnection& connection, NetReader& reader);
+  void HandleSnapshotAck(NetworkConnection& connection, NetReader& reader);
   void Drop(MessageKind kind, NetworkConnection& connection, const std::string& reason);
   void RemoveConnection(ConnectionId id);
 
@@ -164,7 +169,11 @@ class NetworkServer {
   void RefreshObservers(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
   void ShowToLocalClient(NetworkIdentity& identity);
-  void SendChanges(NetworkIdentity& identity, double now);
+  void SendChanges(double now);
+  void SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+                  std::span<const std::size_t> indices);
+  void SendSnapshots(double now);
+  void SendSnapshot(NetworkConnection& connection, SnapshotMessage& snapshot);
   void Forget(NetworkIdentity& identity, bool tellClients);
 
   Runtime& _runtime;
@@ -175,11 +184,14 @@ class NetworkServer {
   // Incoming messages a connection may have waiting while a scene loads; a client that sends
   // more is not playing by the rules and is dropped rather than held without bound.
   static constexpr std::size_t kMaxHeldPerConnection = 4096;
+  // Bytes of object changes one States message gathers before the next one starts.
+  static constexpr std::size_t kStatesBudget = 16 * 1024;
   std::deque<TransportEvent> _held;  // data that came in while paused
   std::map<ConnectionId, std::size_t> _heldCount;
   std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too
   std::map<std::uint32_t, Ref<NetworkIdentity>> _spawned;
   std::uint32_t _nextNetId = 1;
+  double _lastSnapshot = -1e9;
   int _sceneListener = 0;
 };
 

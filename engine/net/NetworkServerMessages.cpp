@@ -49,6 +49,9 @@ void NetworkServer::HandleMessage(ConnectionId from, std::span<const std::uint8_
     case MessageKind::ClientTransform:
       HandleClientTransform(*connection, reader);
       break;
+    case MessageKind::SnapshotAck:
+      HandleSnapshotAck(*connection, reader);
+      break;
     default:
       Drop(*kind, *connection, "clients do not send this");
       break;

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
 #include "engine/net/NetworkState.h"
+#include "engine/net/NetworkTransform.h"
 #include "engine/scene/SceneManager.h"
 
 namespace tamo::engine {
@@ -36,6 +37,7 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
     return false;
   }
   for (NetworkBehaviour* behaviour : behaviours) {
+    if (!behaviour) continue;
     if (behaviour->Members().size() > NetworkBehaviour::kMaxMembers || behaviour->Methods().size() > 0xffff) {
       _runtime.Log().Write(LogType::Error, "Spawn of " + identity->Describe() + ": " +
                                                behaviour->ClassName() +
@@ -50,7 +52,8 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
   if (owner) owner->_owned.insert(identity->_netId);
   _spawned[identity->_netId] = Ref<NetworkIdentity>(identity);
   Ref<NetworkIdentity> alive(identity);
-  for (NetworkBehaviour* behaviour : behaviours) _runtime.Guard([&] { behaviour->OnStartServer(); });
+  for (NetworkBehaviour* behaviour : behaviours)
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStartServer(); });
   if (!alive) return false;
   // Showing the object to the host's own client runs its client start-up, which may change
   // the connections or unspawn the object again: look both up afresh each time.
@@ -161,6 +164,7 @@ void NetworkServer::AddObserver(NetworkIdentity& identity, NetworkConnection& co
 void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection,
                                    bool tellClient) {
   identity._observers.erase(connection.Id());
+  connection._snapshots.Forget(identity.NetId());
   if (!tellClient || !connection._known.erase(identity.NetId())) return;
   if (connection.IsLocal()) return;
   DestroyMessage gone;
@@ -204,6 +208,12 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
                           : (std::uint64_t{1} << identity.Behaviours().size()) - 1;
   WriteObjectState(identity, message, true, all);
   SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
+  // The spawn carries the pose in full: snapshots start from it.
+  SnapshotPose pose = SnapshotPose::From(spawn.position, spawn.rotation);
+  const auto& behaviours = identity.Behaviours();
+  for (std::size_t i = 0; i < behaviours.size(); ++i)
+    if (dynamic_cast<NetworkTransform*>(behaviours[i]))
+      connection._snapshots.SetBaseline({spawn.netId, static_cast<std::uint8_t>(i)}, pose);
 }
 
 void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
@@ -217,33 +227,76 @@ void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
 void NetworkServer::Send() {
   if (!_active) return;
   double now = _runtime.Clock().UnscaledTime();
-  for (NetworkIdentity* identity : SpawnedObjects()) SendChanges(*identity, now);
+  SendChanges(now);
+  SendSnapshots(now);
   if (_transport) _transport->Flush();
 }
 
-void NetworkServer::SendChanges(NetworkIdentity& identity, double now) {
-  const auto& behaviours = identity.Behaviours();
-  std::uint64_t due = 0;
-  for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
-    NetworkBehaviour& behaviour = *behaviours[i];
-    if (behaviour.DirtyBits() && now - behaviour.lastSyncTime >= behaviour.syncInterval - 1e-9)
-      due |= std::uint64_t{1} << i;
+void NetworkServer::SendChanges(double now) {
+  // Each changed object's delta is written once; every client then gets the deltas of the
+  // objects it observes in one reliable message.
+  std::vector<NetWriter> deltas;
+  std::map<ConnectionId, std::vector<std::size_t>> batches;
+  for (NetworkIdentity* identity : SpawnedObjects()) {
+    const auto& behaviours = identity->Behaviours();
+    std::uint64_t due = 0;
+    for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
+      if (!behaviours[i]) continue;  // destroyed while the object lives on
+      NetworkBehaviour& behaviour = *behaviours[i];
+      if (behaviour.DirtyBits() && now - behaviour.lastSyncTime >= behaviour.syncInterval - 1e-9)
+        due |= std::uint64_t{1} << i;
+    }
+    if (!due) continue;
+    bool remote = false;
+    for (ConnectionId id : identity->_observers) remote = remote || id != kLocalConnection;
+    if (remote) {
+      NetWriter delta(&_runtime);
+      StateMessage{identity->NetId()}.Serialize(delta);
+      WriteObjectState(*identity, delta, false, due);
+      for (ConnectionId id : identity->_observers)
+        if (id != kLocalConnection) batches[id].push_back(deltas.size());
+      deltas.push_back(std::move(delta));
+    }
+    for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
+      if (!(due & (std::uint64_t{1} << i)) || !behaviours[i]) continue;
+      behaviours[i]->ClearDirty();
+      behaviours[i]->lastSyncTime = now;
+    }
   }
-  if (!due) return;
-  bool remote = false;
-  for (ConnectionId id : identity._observers) remote = remote || id != kLocalConnection;
-  if (remote) {
-    StateMessage state;
-    state.netId = identity.NetId();
-    NetWriter message = EncodeMessage(state, &_runtime);
-    WriteObjectState(identity, message, false, due);
-    SendToObservers(identity, message.Bytes(), Channel::ReliableOrdered, kLocalConnection);
+  for (auto& [id, indices] : batches) {
+    NetworkConnection* connection = FindConnection(id);
+    if (!connection) continue;
+    // Batches stay well below the largest message: a burst of changes goes as several.
+    std::size_t first = 0, bytes = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      bytes += deltas[indices[i]].Size();
+      bool last = i + 1 == indices.size();
+      if (!last && bytes + deltas[indices[i + 1]].Size() <= kStatesBudget) continue;
+      SendStates(*connection, deltas, std::span(indices).subspan(first, i + 1 - first));
+      first = i + 1;
+      bytes = 0;
+    }
   }
-  for (std::size_t i = 0; i < behaviours.size() && i < 64; ++i) {
-    if (!(due & (std::uint64_t{1} << i))) continue;
-    behaviours[i]->ClearDirty();
-    behaviours[i]->lastSyncTime = now;
+}
+
+void NetworkServer::SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+                               std::span<const std::size_t> indices) {
+  NetWriter message(&_runtime);
+  if (indices.size() == 1) {
+    std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::State);
+    message.Byte(kind);
+    message.Append(deltas[indices[0]].Bytes());
+  } else {
+    std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::States);
+    message.Byte(kind);
+    StatesMessage{static_cast<std::uint32_t>(indices.size())}.Serialize(message);
+    for (std::size_t index : indices) {
+      std::uint64_t length = deltas[index].Size();
+      message.Packed(length);
+      message.Append(deltas[index].Bytes());
+    }
   }
+  SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
 }
 
 void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
@@ -256,12 +309,13 @@ void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
     }
     connection->_known.erase(netId);
     connection->_owned.erase(netId);
+    connection->_snapshots.Forget(netId);
     if (connection->_player.Get() == &identity) connection->_player.Reset();
   }
   _spawned.erase(netId);
   if (identity._isClient) _session.Client().StopObjectOnClient(identity);
   for (NetworkBehaviour* behaviour : identity.Behaviours())
-    _runtime.Guard([&] { behaviour->OnStopServer(); });
+    if (behaviour) _runtime.Guard([&] { behaviour->OnStopServer(); });
   identity._netId = 0;
   identity._isServer = false;
   identity._isClient = false;

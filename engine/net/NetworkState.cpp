@@ -7,6 +7,8 @@ namespace tamo::engine {
 
 void WriteObjectState(NetworkIdentity& identity, NetWriter& writer, bool initial, std::uint64_t behaviours) {
   const auto& all = identity.Behaviours();
+  for (std::size_t i = 0; i < all.size() && i < 64; ++i)
+    if (!all[i]) behaviours &= ~(std::uint64_t{1} << i);  // destroyed: nothing to send
   writer.Packed(behaviours);
   for (std::size_t i = 0; i < all.size() && i < 64; ++i)
     if (behaviours & (std::uint64_t{1} << i)) all[i]->WriteState(writer, initial);
@@ -18,8 +20,11 @@ bool ReadObjectState(NetworkIdentity& identity, NetReader& reader, bool initial,
   if (!reader.Packed(mask)) return false;
   if (all.size() < 64 && (mask >> all.size()) != 0)
     return reader.Fail("behaviour mask names behaviours the object does not have");
-  for (std::size_t i = 0; i < all.size() && i < 64; ++i)
-    if ((mask & (std::uint64_t{1} << i)) && !all[i]->ReadState(reader, initial, changes)) return false;
+  for (std::size_t i = 0; i < all.size() && i < 64; ++i) {
+    if (!(mask & (std::uint64_t{1} << i))) continue;
+    if (!all[i]) return reader.Fail("state for a networked behaviour destroyed here");
+    if (!all[i]->ReadState(reader, initial, changes)) return false;
+  }
   return true;
 }
 

@@ -53,11 +53,16 @@ void NetworkTransform::Teleport(Vector3 position, Quaternion rotation) {
   _lastSend = message.time;
 }
 
+bool NetworkTransform::DueForSnapshot(double now) {
+  if (now - _lastSend < sendInterval - 1e-9) return false;
+  _lastSend = now;
+  return true;
+}
+
 void NetworkTransform::LateUpdate() {
   NetworkSession* session = Session();
-  if (!session) return;
-  bool sends = IsServer() || (IsClient() && OwnerMoves());
-  if (!sends) return;
+  // The server's snapshots carry its objects; only an owner's device sends on its own.
+  if (!session || IsServer() || !IsClient() || !OwnerMoves()) return;
   double now = runtime().Clock().UnscaledTime();
   Transform& transform = Owner().GetTransform();
   if (!_known || transform.Position() != _lastPosition || transform.Rotation() != _lastRotation) {
@@ -68,14 +73,8 @@ void NetworkTransform::LateUpdate() {
   _lastSend = now;
   _lastPosition = transform.Position();
   _lastRotation = transform.Rotation();
-  if (IsServer()) {
-    NetWriter bytes = EncodeTransform(Current(MessageKind::ServerTransform));
-    ConnectionId except = clientAuthority ? Identity()->OwnerId() : ConnectionId{};
-    session->Server().SendToObservers(*Identity(), bytes.Bytes(), Channel::Unreliable, except);
-  } else {
-    NetWriter bytes = EncodeTransform(Current(MessageKind::ClientTransform));
-    session->Client().SendToServer(bytes.Bytes(), Channel::Unreliable);
-  }
+  NetWriter bytes = EncodeTransform(Current(MessageKind::ClientTransform));
+  session->Client().SendToServer(bytes.Bytes(), Channel::Unreliable);
 }
 
 void NetworkTransform::OnServerSnapshot(const TransformMessage& message) {
@@ -93,6 +92,29 @@ void NetworkTransform::OnServerSnapshot(const TransformMessage& message) {
   if (!_buffer.empty() && message.time <= _buffer.back().time) return;  // late or repeated
   _buffer.push_back({message.time, message.position, message.rotation});
   while (_buffer.size() > 32) _buffer.pop_front();
+}
+
+void NetworkTransform::OnSnapshotEntry(double time, const SnapshotEntry& entry) {
+  TransformMessage message;
+  message.time = time;
+  message.teleports = entry.teleports;
+  Transform& transform = Owner().GetTransform();
+  message.position = transform.Position();
+  message.rotation = transform.Rotation();
+  if (!_buffer.empty()) {
+    message.position = _buffer.back().position;
+    message.rotation = _buffer.back().rotation;
+  }
+  if (entry.resumed) {
+    // It stood where it was until one interval ago; without this it would seem to set off
+    // as soon as it stopped.
+    TransformMessage rest = message;
+    rest.time = time - sendInterval;
+    OnServerSnapshot(rest);
+  }
+  if (entry.hasPosition) message.position = entry.pose.Position();
+  if (entry.hasRotation) message.rotation = entry.pose.Rotation();
+  OnServerSnapshot(message);
 }
 
 void NetworkTransform::OnClientSnapshot(const TransformMessage& message) {

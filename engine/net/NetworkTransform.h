@@ -7,22 +7,25 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/SnapshotMessage.h"
 
 namespace tamo::engine {
 
-// Keeps an object's position and rotation the same on every device. The server sends
-// where the object is at a bounded rate on the unreliable channel; clients keep a short
-// buffer of those snapshots and show the object a little in the past, interpolating
-// between them. With client authority the owner's device moves the object instead: it
-// sends its movement to the server, which applies it and passes it on to the others.
+// Keeps an object's position and rotation the same on every device. The server's snapshots
+// (NetworkServer, one per client a send tick) carry where the object is whenever it moved
+// since what the client acknowledged; clients keep a short buffer of them and show the
+// object a little in the past, interpolating between them. With client authority the owner's
+// device moves the object instead: it sends its movement to the server, which applies it and
+// passes it on to the others.
 class NetworkTransform : public NetworkBehaviour {
  public:
   bool clientAuthority = false;
+  // Seconds between two sends: the server's snapshots include the object at most this often.
   float sendInterval = 0.05f;
   // How far behind the newest snapshot a client shows the object.
   float interpolationDelay = 0.1f;
-  // A resting object is still sent this long after it last moved (the unreliable channel
-  // may have lost the last move).
+  // The owner's device still sends a resting object this long after it last moved (the
+  // unreliable channel may have lost the last move).
   float settleSeconds = 0.5f;
 
   // Server: puts the object there at once on every device, without interpolation.
@@ -32,7 +35,13 @@ class NetworkTransform : public NetworkBehaviour {
   void Update() override;
   void LateUpdate() override;
 
+  // Server: the object is due in this tick's snapshots (at most once every sendInterval).
+  bool DueForSnapshot(double now);
+  std::uint8_t Teleports() const { return _teleports; }
+
   void OnServerSnapshot(const TransformMessage& message);
+  // An entry of a server snapshot taken at `time`; parts it leaves out are unchanged.
+  void OnSnapshotEntry(double time, const SnapshotEntry& entry);
   void OnClientSnapshot(const TransformMessage& message);
   std::size_t BufferedSnapshots() const { return _buffer.size(); }
 

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/core/LogSink.h"
+#include "engine/core/TextTools.h"
 #include "engine/platform/Sha256.h"
 
 namespace tamo::engine {
@@ -21,13 +22,6 @@ namespace {
 // Fixed key of this application, so our identifier cannot be matched with another
 // application's identifier derived from the same machine id.
 constexpr std::string_view DeviceIdPurpose = "tamo device identifier v1";
-
-std::string Trim(std::string text) {
-  auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-  text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), isSpace));
-  text.erase(std::find_if_not(text.rbegin(), text.rend(), isSpace).base(), text.end());
-  return text;
-}
 
 std::string ReadSmallFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -70,7 +64,7 @@ void Tell(List& list, Args... args) {
 }  // namespace
 
 std::string DeriveDeviceIdentifier(std::string_view machineIdText, std::string_view profile) {
-  std::string text = Trim(std::string(machineIdText));
+  std::string text = std::string(TrimmedView(machineIdText));
   if (text.size() != 32) return std::string(UnknownDeviceIdentifier);
   std::string key;
   for (size_t i = 0; i < text.size(); i += 2) {
@@ -87,13 +81,7 @@ std::string DeriveDeviceIdentifier(std::string_view machineIdText, std::string_v
   message.append(profile);
   Sha256Digest digest = HmacSha256(key, message);
 
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string id;
-  for (size_t i = 0; i < 16; ++i) {
-    id.push_back(Digits[digest[i] >> 4]);
-    id.push_back(Digits[digest[i] & 0x0f]);
-  }
-  return id;
+  return ToHex(std::span(digest).first(16));
 }
 
 bool IsOpenableUrl(std::string_view url) {
@@ -125,8 +113,8 @@ std::string Platform::DeviceUniqueIdentifier() const {
 }
 
 std::string Platform::DeviceModel() const {
-  std::string vendor = Trim(ReadSmallFile("/sys/class/dmi/id/sys_vendor"));
-  std::string product = Trim(ReadSmallFile("/sys/class/dmi/id/product_name"));
+  std::string vendor = std::string(TrimmedView(ReadSmallFile("/sys/class/dmi/id/sys_vendor")));
+  std::string product = std::string(TrimmedView(ReadSmallFile("/sys/class/dmi/id/product_name")));
   std::string model = vendor;
   if (!vendor.empty() && !product.empty()) model += ' ';
   model += product;

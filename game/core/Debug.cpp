@@ -8,19 +8,27 @@ namespace {
 
 using engine::LogType;
 
-DebugState& State() { return engine::Runtime::current().GetServices().Get<DebugState>(); }
+DebugState& State(engine::Runtime& runtime) { return runtime.GetServices().Get<DebugState>(); }
+DebugState& State() { return State(engine::Runtime::current()); }
 engine::LogSink& Sink() { return engine::Runtime::current().Log(); }
 
 // The device log's filter for a level set through the setter.
 LogType FilterForLevel(int level) {
   switch (level) {
-    case -1: return LogType::Exception;
-    case 0: return LogType::Error;
-    case 1: return LogType::Assert;
-    case 2: return LogType::Warning;
-    case 3: return LogType::Log;
-    case 4: return LogType::Exception;
-    default: return LogType::Log;
+    case -1:
+      return LogType::Exception;
+    case 0:
+      return LogType::Error;
+    case 1:
+      return LogType::Assert;
+    case 2:
+      return LogType::Warning;
+    case 3:
+      return LogType::Log;
+    case 4:
+      return LogType::Exception;
+    default:
+      return LogType::Log;
   }
 }
 
@@ -28,7 +36,10 @@ constexpr size_t MaxLength = static_cast<size_t>(Debug::MAX_LENGTH);
 
 }  // namespace
 
+engine::Runtime& Debug::Current() { return engine::Runtime::current(); }
+
 int Debug::LogLevel() { return State()._LogLevel; }
+int Debug::LogLevel(engine::Runtime& runtime) { return State(runtime)._LogLevel; }
 
 void Debug::SetLogLevel(int level) {
   State()._LogLevel = level;
@@ -46,41 +57,48 @@ bool Debug::DrawLines() { return State().DrawLines; }
 void Debug::SetDrawLines(bool on) { State().DrawLines = on; }
 QuitCallbacks& Debug::OnApplicationQuit() { return State().OnApplicationQuit; }
 
-void Debug::WriteLog(std::optional<std::string> text, const engine::Object* context, bool dropOverLong) {
+void Debug::WriteLog(engine::Runtime& runtime, std::optional<std::string> text, const engine::Object* context,
+                     bool dropOverLong) {
   if (!text) return;
   if (dropOverLong) {
     if (detail::CharacterCount(*text) > MaxLength) return;
-    WriteRaw(LogType::Log, std::string(InfoPrefix) + *text, context);
+    WriteRaw(runtime, LogType::Log, std::string(InfoPrefix) + *text, context);
     return;
   }
-  WriteRaw(LogType::Log, std::string(InfoPrefix) + detail::CutToCharacters(*text, MaxLength), context);
+  WriteRaw(runtime, LogType::Log, std::string(InfoPrefix) + detail::CutToCharacters(*text, MaxLength),
+           context);
 }
 
-void Debug::WriteWarning(std::optional<std::string> text, const engine::Object* context) {
+void Debug::WriteWarning(engine::Runtime& runtime, std::optional<std::string> text,
+                         const engine::Object* context) {
   if (!text) return;
   if (detail::CharacterCount(*text) > MaxLength) {
-    WriteRaw(LogType::Warning, std::string(WarningPrefix) + detail::CutToCharacters(*text, MaxLength), nullptr);
+    WriteRaw(runtime, LogType::Warning,
+             std::string(WarningPrefix) + detail::CutToCharacters(*text, MaxLength), nullptr);
     return;
   }
-  WriteRaw(LogType::Warning, std::string(WarningPrefix) + *text, context);
+  WriteRaw(runtime, LogType::Warning, std::string(WarningPrefix) + *text, context);
 }
 
-void Debug::WriteError(std::optional<std::string> text, const engine::Object* context, int depth) {
+void Debug::WriteError(engine::Runtime& runtime, std::optional<std::string> text,
+                       const engine::Object* context, int depth) {
   if (!text) return;
   std::string line = std::string(ErrorPrefix) + *text;
   if (depth == 0) {
     line += '\n';
     line += detail::CallerStack();
   }
-  WriteRaw(LogType::Error, std::move(line), context);
+  WriteRaw(runtime, LogType::Error, std::move(line), context);
 }
 
-void Debug::WriteRaw(LogType type, std::string text, const engine::Object* context) {
-  Sink().Write(type, std::move(text), detail::ContextName(context));
+void Debug::WriteRaw(engine::Runtime& runtime, LogType type, std::string text,
+                     const engine::Object* context) {
+  runtime.Log().Write(type, std::move(text), detail::ContextName(context));
 }
 
 void Debug::LogException(const std::exception& error, const engine::Object* context) {
-  Sink().Write(LogType::Exception, detail::ExceptionText(error), detail::ContextName(context), detail::CallerStack());
+  Sink().Write(LogType::Exception, detail::ExceptionText(error), detail::ContextName(context),
+               detail::CallerStack());
 }
 
 void Debug::LogException(std::exception_ptr error, const engine::Object* context) {
@@ -90,7 +108,8 @@ void Debug::LogException(std::exception_ptr error, const engine::Object* context
   } catch (const std::exception& e) {
     LogException(e, context);
   } catch (...) {
-    Sink().Write(LogType::Exception, "unknown exception", detail::ContextName(context), detail::CallerStack());
+    Sink().Write(LogType::Exception, "unknown exception", detail::ContextName(context),
+                 detail::CallerStack());
   }
 }
 

@@ -62,6 +62,7 @@ class Debug {
   // The setter also sets the device log's filter: -1 exception, 0 error, 1 assert,
   // 2 warning, 3 log, 4 exception, anything else log.
   static int LogLevel();
+  static int LogLevel(engine::Runtime& runtime);
   static void SetLogLevel(int level);
 
   static bool ApplicationIsQuitting();
@@ -81,61 +82,81 @@ class Debug {
 
   // Info, cut to MAX_LENGTH characters. A missing message (null, empty optional) writes
   // nothing, here and in every other call.
+  //
+  // Each call has a form that names the device (where game code holds it) and one that
+  // logs to the device stepping on this thread.
+  template <class M>
+  static void Log(engine::Runtime& runtime, const M& message) {
+    if (LogLevel(runtime) <= 2) return;
+    WriteLog(runtime, detail::SafeMessageText(message), nullptr, false);
+  }
   template <class M>
   static void Log(const M& message) {
-    if (LogLevel() <= 2) return;
-    WriteLog(detail::SafeMessageText(message), nullptr, false);
+    Log(Current(), message);
   }
   // Info linked to `context`; a message longer than MAX_LENGTH is dropped, not cut.
   template <class M>
+  static void Log(engine::Runtime& runtime, const M& message, const engine::Object* context) {
+    if (LogLevel(runtime) <= 2) return;
+    WriteLog(runtime, detail::SafeMessageText(message), context, true);
+  }
+  template <class M>
   static void Log(const M& message, const engine::Object* context) {
-    if (LogLevel() <= 2) return;
-    WriteLog(detail::SafeMessageText(message), context, true);
+    Log(Current(), message, context);
   }
   // The device log's formatted info: no prefix, no cap. A format that turns out wrong at run
   // time (fmt::runtime) writes the format and the problem instead: logging never throws.
   template <class... Args>
   static void LogFormat(fmt::format_string<Args...> format, Args&&... args) {
     if (LogLevel() <= 2) return;
-    WriteRaw(engine::LogType::Log,
+    WriteRaw(Current(), engine::LogType::Log,
              detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), nullptr);
   }
 
   // Warnings are cut to MAX_LENGTH characters; a cut one loses its context.
   template <class M>
-  static void LogWarning(const M& message) {
-    if (LogLevel() <= 1) return;
-    WriteWarning(detail::SafeMessageText(message), nullptr);
+  static void LogWarning(engine::Runtime& runtime, const M& message,
+                         const engine::Object* context = nullptr) {
+    if (LogLevel(runtime) <= 1) return;
+    WriteWarning(runtime, detail::SafeMessageText(message), context);
   }
   template <class M>
-  static void LogWarning(const M& message, const engine::Object* context) {
-    if (LogLevel() <= 1) return;
-    WriteWarning(detail::SafeMessageText(message), context);
+  static void LogWarning(const M& message, const engine::Object* context = nullptr) {
+    LogWarning(Current(), message, context);
   }
 
   // Errors are never cut. With depth 0 the caller's call stack follows the message
   // after a line break; any other depth writes the message alone.
   template <class M>
+  static void LogError(engine::Runtime& runtime, const M& message, int depth = 0) {
+    if (LogLevel(runtime) < 0) return;
+    WriteError(runtime, detail::SafeMessageText(message), nullptr, depth);
+  }
+  template <class M>
+  static void LogError(engine::Runtime& runtime, const M& message, const engine::Object* context,
+                       int depth = 0) {
+    if (LogLevel(runtime) < 0) return;
+    WriteError(runtime, detail::SafeMessageText(message), context, depth);
+  }
+  template <class M>
   static void LogError(const M& message, int depth = 0) {
-    if (LogLevel() < 0) return;
-    WriteError(detail::SafeMessageText(message), nullptr, depth);
+    LogError(Current(), message, depth);
   }
   template <class M>
   static void LogError(const M& message, const engine::Object* context, int depth = 0) {
-    if (LogLevel() < 0) return;
-    WriteError(detail::SafeMessageText(message), context, depth);
+    LogError(Current(), message, context, depth);
   }
   template <class... Args>
   static void LogErrorFormat(fmt::format_string<Args...> format, Args&&... args) {
     if (LogLevel() < 0) return;
-    WriteRaw(engine::LogType::Error,
+    WriteRaw(Current(), engine::LogType::Error,
              detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), nullptr);
   }
   template <class... Args>
   static void LogErrorFormat(const engine::Object* context, fmt::format_string<Args...> format,
                              Args&&... args) {
     if (LogLevel() < 0) return;
-    WriteRaw(engine::LogType::Error,
+    WriteRaw(Current(), engine::LogType::Error,
              detail::FormatText(fmt::string_view(format), fmt::make_format_args(args...)), context);
   }
 
@@ -143,7 +164,7 @@ class Debug {
   template <class M>
   static void LogErrorInConsole(const M& errorMessage, const engine::Object* context = nullptr) {
     if (auto text = detail::SafeMessageText(errorMessage))
-      WriteRaw(engine::LogType::Error, std::move(*text), context);
+      WriteRaw(Current(), engine::LogType::Error, std::move(*text), context);
   }
   // The exception goes to the log as an exception message, so the failure policy sees it.
   static void LogException(const std::exception& error, const engine::Object* context = nullptr);
@@ -182,10 +203,15 @@ class Debug {
   static void InitQuit(engine::Runtime& runtime);
   static void HandleException(engine::Runtime& runtime, const std::string& condition,
                               const std::string& stackTrace, engine::LogType type);
-  static void WriteLog(std::optional<std::string> text, const engine::Object* context, bool dropOverLong);
-  static void WriteWarning(std::optional<std::string> text, const engine::Object* context);
-  static void WriteError(std::optional<std::string> text, const engine::Object* context, int depth);
-  static void WriteRaw(engine::LogType type, std::string text, const engine::Object* context);
+  static engine::Runtime& Current();
+  static void WriteLog(engine::Runtime& runtime, std::optional<std::string> text,
+                       const engine::Object* context, bool dropOverLong);
+  static void WriteWarning(engine::Runtime& runtime, std::optional<std::string> text,
+                           const engine::Object* context);
+  static void WriteError(engine::Runtime& runtime, std::optional<std::string> text,
+                         const engine::Object* context, int depth);
+  static void WriteRaw(engine::Runtime& runtime, engine::LogType type, std::string text,
+                       const engine::Object* context);
 };
 
 }  // namespace tamo

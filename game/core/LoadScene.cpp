@@ -24,13 +24,22 @@ bool LoaderIsIdle() { return !SceneLoader::State().loading; }
 
 std::deque<engine::Ref<LoadScene>>& LoadScene::RunQueue() { return RunQueue(Runtime::current()); }
 
+// A request joins when the queue first sees it, not when it wakes: the runtime lists the
+// requests in the order they were made, inactive ones included, and one not seen yet was
+// made after every one seen before.
 std::deque<engine::Ref<LoadScene>>& LoadScene::RunQueue(Runtime& runtime) {
-  return runtime.GetServices().Get<LoadSceneQueue>().requests;
+  std::deque<engine::Ref<LoadScene>>& queue = runtime.GetServices().Get<LoadSceneQueue>().requests;
+  for (LoadScene* request : runtime.FindObjectsOfType<LoadScene>(/*includeInactive=*/true)) {
+    if (request->_queued) continue;
+    request->_queued = true;
+    queue.emplace_back(request);
+  }
+  return queue;
 }
 
 void LoadScene::Awake() {
   runtime().DontDestroyOnLoad(&Owner());
-  RunQueue(runtime()).emplace_back(this);
+  RunQueue(runtime());
 }
 
 void LoadScene::OnEnable() {

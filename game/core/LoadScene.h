@@ -20,7 +20,10 @@ namespace tamo {
 // An authored scene-load request on an object kept across scene changes. When enabled
 // it waits for the loader, for the loader to be idle and for its turn in the device's
 // first-in first-out queue of requests, then loads `loadScene`, unloads `unloadScenes`,
-// or loads and then unloads. Requests run strictly one at a time in creation order.
+// or loads and then unloads. Requests run strictly one at a time in creation order: a
+// request is in the queue from the moment it is made, also on an inactive object (whose
+// behaviours wake only when it is activated), so an earlier request that is not active
+// yet holds back the later ones until it is activated and has run, or is destroyed.
 //
 // How a request leaves the queue once its work is done:
 // - an additive one destroys its object: on "scene loaded" for its own scene, or on
@@ -70,6 +73,7 @@ class LoadScene : public engine::Behaviour {
   bool _unregisterSceneLoad = false;
   bool _unregisterSceneUnload = false;
   bool _finished = false;
+  bool _queued = false;  // has joined the queue (and, once it leaves, never joins again)
 };
 
 }  // namespace tamo

@@ -46,10 +46,13 @@ void TamoAddressable::LoadAsset() {
   }
   assetName = address;
   if (!_link) _link = std::make_shared<Link>(Link{this});
+  // A failure gets one line, ours, which names the asset and gives the loader's reason.
   _loadHandle = engine::Runtime::current().Assets().LoadAsync(
-      address, [link = _link](const engine::AssetRequest& request) {
+      address,
+      [link = _link](const engine::AssetRequest& request) {
         if (link->self) link->self->OnCompleted(request);
-      });
+      },
+      {}, engine::AssetFailureReport::ByCaller);
 }
 
 void TamoAddressable::OnCompleted(const engine::AssetRequest& request) {

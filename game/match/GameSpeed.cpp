@@ -109,16 +109,16 @@ void MatchManager::OnStartClient() {
 
 void MatchManager::RpcPlayMenuSoundClient(Audio::SoundsetCategory category, std::string setName,
                                           int forceIndex) {
-  MatchSoundSink::Of(runtime()).PlayMenuSound(category, setName, forceIndex);
+  SoundPort::Of(runtime()).PlayMenuSound(category, setName, forceIndex);
 }
 
 void MatchManager::RpcPlaySoundClient(Audio::SoundsetCategory category, std::string setName,
                                       engine::Vector3 position, int forceIndex) {
-  MatchSoundSink::Of(runtime()).PlaySfxSound(category, setName, position, forceIndex);
+  SoundPort::Of(runtime()).PlaySfxSound(category, setName, position, forceIndex);
 }
 
 void MatchManager::RpcPlaySfxSoundAtListenerClient(Audio::SoundsetCategory category, std::string setName) {
-  MatchSoundSink::Of(runtime()).PlaySfxSoundAtListener(category, setName, -1);
+  SoundPort::Of(runtime()).PlaySfxSoundAtListener(category, setName, -1);
 }
 
 }  // namespace tamo

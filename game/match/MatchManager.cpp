@@ -11,7 +11,7 @@
 #include "engine/prefs/ProfileSecret.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
-#include "game/match/MatchManagerHud.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManagerPlayerCalls.h"
 #include "game/match/MatchManagerState.h"
 #include "game/match/RoomManager.h"
@@ -152,8 +152,8 @@ void MatchManager::AddPlayerController(PlayerController* playerToAdd) {
   if (id.empty()) {
     // An empty identity reads as "no record" everywhere and would merge every such
     // player into one record, each newcomer pushing the previous one out of the match.
-    Runtime::Scope scope(runtime());
-    Debug::LogError("A player without an identity cannot join the match: " + playerToAdd->Describe());
+    Debug::LogError(runtime(),
+                    "A player without an identity cannot join the match: " + playerToAdd->Describe());
     return;
   }
   {
@@ -245,7 +245,7 @@ void MatchManager::RefreshPlayerProgress(const std::string& playerId) {
 void MatchManager::RpcUpdateKillsClient(std::string playerId, int value) {
   // The device's own identity, whether or not its player object is there yet.
   if (playerId.empty() || playerId != ProfileManager::PlayerId(runtime())) return;
-  MatchHud::Of(runtime()).ShowKills(value);
+  GuiPort::Of(runtime()).ShowKills(value);
 }
 
 void MatchManager::checkLevelUps(const std::string& playerId) {
@@ -324,7 +324,7 @@ void MatchManager::CheckRevive(const std::string& playerID) {
 
 void MatchManager::RpcShowReviveClient(std::string playerID) {
   if (playerID.empty() || playerID != matchcalls::LocalPlayerId(runtime())) return;
-  MatchHud::Of(runtime()).OpenPopup("RevivePopup");
+  GuiPort::Of(runtime()).OpenPopup("RevivePopup");
 }
 
 // --- enemies --------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "engine/platform/Sha256.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
-#include "game/match/MatchManagerSounds.h"
+#include "game/audio/SoundPort.h"
 
 namespace tamo::engine {
 class ComponentTypes;

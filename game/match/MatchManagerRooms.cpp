@@ -29,7 +29,6 @@ void MatchManager::MoveClientsToNextRoom() {
 void MatchManager::SendPlayersToNextStart(bool teleport) {
   engine::NetworkManager* manager = runtime().FindObjectOfType<engine::NetworkManager>();
   std::vector<engine::Ref<PlayerController>> active = activePlayers;
-  Runtime::Scope scope(runtime());
   for (const auto& handle : active) {
     PlayerController* player = handle.Get();
     if (!player) continue;
@@ -42,8 +41,8 @@ void MatchManager::SendPlayersToNextStart(bool teleport) {
     if (sent) continue;
     // Nobody will report back from a move that never went out; waiting for it would hold
     // the room for good.
-    Debug::LogError(std::string(start ? "No client to send " : "No start position for ") +
-                    player->Describe());
+    Debug::LogError(
+        runtime(), std::string(start ? "No client to send " : "No start position for ") + player->Describe());
     SetPlayerNotReadyState(player, false);
   }
 }

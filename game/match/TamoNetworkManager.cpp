@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 
@@ -53,8 +54,6 @@ std::string AddressFromAnswer(const std::string& body) {
 
 }  // namespace
 
-NetworkGuiLink& NetworkGuiLink::Of(Runtime& runtime) { return runtime.GetServices().Get<NetworkGuiLink>(); }
-
 TamoNetworkManager::TamoNetworkManager() { onlineScene = std::string(OnlineSceneName); }
 
 TamoNetworkManager* TamoNetworkManager::Instance() {
@@ -73,6 +72,7 @@ void TamoNetworkManager::Awake() {
   engine::NetworkManager::Awake();
   runtime().GetServices().Get<TamoNetworkManagerState>().instance = this;
   _routineTag = "TamoNetworkManager#" + std::to_string(Id().Packed());
+  _readyWaitTag = _routineTag + " ready wait";
   // The platform belongs to the runtime, and the listener goes with this manager.
   engine::Ref<TamoNetworkManager> self(this);
   _quitListener = runtime().Device().AddQuittingListener([self] {
@@ -92,14 +92,16 @@ void TamoNetworkManager::OnDestroy() {
 
 void TamoNetworkManager::OnApplicationQuit() {
   runtime().Routines().StopTag(_routineTag);
+  runtime().Routines().StopTag(_readyWaitTag);
   if (_addressRequest) _addressRequest->Cancel();
   _addressRequest.reset();
 }
 
-RoutineHandle TamoNetworkManager::StartOwnRoutine(Routine routine, engine::Segment segment) {
+RoutineHandle TamoNetworkManager::StartOwnRoutine(Routine routine, engine::Segment segment,
+                                                  const std::string& tag) {
   engine::RoutineOptions options;
   options.segment = segment;
-  options.tag = _routineTag;
+  options.tag = tag;
   options.boundTo = this;
   return runtime().Routines().Start(std::move(routine), std::move(options));
 }
@@ -133,19 +135,12 @@ void TamoNetworkManager::ServerChangeScene(const std::string& newSceneName) {
   if (!engine::ServerGuard(
           runtime(), engine::MethodSignature<void, std::string>("TamoNetworkManager", "ServerChangeScene")))
     return;
-  if (const engine::Scene* loaded = runtime().Scenes().GetSceneByName(newSceneName);
-      loaded && loaded->isLoaded) {
+  // A scene about to go with a stopped session does not count: the new one loads its own.
+  if (IsSceneStaying(newSceneName)) {
     GameEvent::TriggerEvent(SceneLoadedEvent, newSceneName);
     return;
   }
-  SetAllClientsNotReady();
-  if (loadSceneMode == LoadSceneMode::Single) SetNetworkSceneName(newSceneName);
-  OnServerChangeScene(newSceneName);
-  loadingSceneAsync = runtime().Scenes().LoadSceneAsync(newSceneName, loadSceneMode);
-  ClientChangeScene(newSceneName, loadSceneMode == LoadSceneMode::Additive);
-  PauseMessageProcessing();
-  ClearStartPositions();
-  startPositionIndex = 0;
+  engine::NetworkManager::ServerChangeScene(newSceneName);
   _sceneBeforeChange = std::exchange(currentSceneName, newSceneName);
 }
 
@@ -162,7 +157,7 @@ void TamoNetworkManager::OnServerSceneChanged(const std::string& sceneName) {
 }
 
 RoutineHandle TamoNetworkManager::AreClientsReady(const std::string& /*sceneName*/, engine::Segment segment) {
-  return StartOwnRoutine(ReadyWait(), segment);
+  return StartOwnRoutine(ReadyWait(), segment, _readyWaitTag);
 }
 
 bool TamoNetworkManager::ClientsReady() const {
@@ -215,6 +210,9 @@ void TamoNetworkManager::OnServerConnect(engine::NetworkConnection& connection) 
 
 void TamoNetworkManager::OnStopServer() {
   engine::NetworkManager::OnStopServer();
+  // A stopped server has nobody to wait for; a wait left running would load a room into
+  // the next session.
+  runtime().Routines().StopTag(_readyWaitTag);
   loadSceneMode = LoadSceneMode::Single;
   onlineScene = std::string(OnlineSceneName);
   if (RoomManager* rooms = RoomManager::Instance(runtime())) {
@@ -226,8 +224,7 @@ void TamoNetworkManager::OnStopServer() {
 void TamoNetworkManager::OnStartHost() {
   engine::NetworkManager::OnStartHost();
   _isLocalHost = true;
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showLoadingScreen) gui.showLoadingScreen();
+  GuiPort::Of(runtime()).ShowLoadingScreen();
 }
 
 void TamoNetworkManager::OnStopHost() {
@@ -240,8 +237,7 @@ void TamoNetworkManager::OnStopHost() {
 
 void TamoNetworkManager::OnStartClient() {
   engine::NetworkManager::OnStartClient();
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showLoadingScreen) gui.showLoadingScreen();
+  GuiPort::Of(runtime()).ShowLoadingScreen();
 }
 
 void TamoNetworkManager::OnStopClient() {
@@ -256,23 +252,33 @@ void TamoNetworkManager::OnClientConnect() {
 
 void TamoNetworkManager::OnClientDisconnect() {
   engine::NetworkManager::OnClientDisconnect();
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (!gui.HasGui()) return;
-  if (gui.switchToMainMenu) gui.switchToMainMenu();
-  if (gui.hideLoadingScreen) gui.hideLoadingScreen();
-  if (gui.showMessage)
-    gui.showMessage(std::string(DisconnectMessageTemplate),
-                    std::string(DisconnectMessageText) + networkAddress, DisconnectMessageSeconds);
+  // Back at the menu, the lost session's scenes go as on quitting, so hosting or joining
+  // again starts from scratch (with an offline scene the layer has replaced them already).
+  if (offlineScene.empty() && !Server().Active()) LeaveNetworkScenes();
+  const GuiPort& gui = GuiPort::Of(runtime());
+  gui.SwitchToMainMenu();
+  gui.HideLoadingScreen();
+  gui.ShowMessage(std::string(DisconnectMessageTemplate), std::string(DisconnectMessageText) + networkAddress,
+                  DisconnectMessageSeconds);
 }
 
 void TamoNetworkManager::OnClientError(const std::string& error) {
   engine::NetworkManager::OnClientError(error);
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.switchToMainMenu) gui.switchToMainMenu();
+  GuiPort::Of(runtime()).SwitchToMainMenu();
 }
 
 void TamoNetworkManager::OnClientChangeScene(const std::string& sceneName, bool additive) {
   engine::NetworkManager::OnClientChangeScene(sceneName, additive);
+}
+
+// The room start sequence hides the loading screen on the server's device only; a joined
+// client learns that it is in the room from its own scene load.
+void TamoNetworkManager::OnClientSceneChanged(const std::string& sceneName) {
+  engine::NetworkManager::OnClientSceneChanged(sceneName);
+  if (Client().IsLocal() || sceneName == OnlineSceneName) return;
+  const engine::Scene* room = runtime().Scenes().GetSceneByName(sceneName);
+  if (!room) return;  // a room that could not be loaded is not a room to be in
+  GuiPort::Of(runtime()).HideLoadingScreen();
 }
 
 // --- the public address ----------------------------------------------------------------
@@ -281,7 +287,7 @@ void TamoNetworkManager::RequestPublicAddress() {
   if (publicAddressService.empty()) return;
   if (_addressRequest) _addressRequest->Cancel();  // only the newest answer counts
   _addressRequest = engine::WebRequest::Get(publicAddressService, publicAddressFetcher);
-  StartOwnRoutine(AwaitPublicAddress(), engine::Segment::RealtimeUpdate);
+  StartOwnRoutine(AwaitPublicAddress(), engine::Segment::RealtimeUpdate, _routineTag);
 }
 
 Routine TamoNetworkManager::AwaitPublicAddress() {
@@ -304,8 +310,7 @@ Routine TamoNetworkManager::AwaitPublicAddress() {
     co_return;
   }
   _publicAddress = address;
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasHud() && gui.setAddressLabel) gui.setAddressLabel(std::string(AddressLabelPrefix) + address);
+  GuiPort::Of(runtime()).SetAddressLabel(std::string(AddressLabelPrefix) + address);
 }
 
 // --- content -------------------------------------------------------------------------

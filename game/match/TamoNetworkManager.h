@@ -19,26 +19,6 @@ class Runtime;
 
 namespace tamo {
 
-// What the network manager asks of the GUI and the HUD. The GUI manager and the HUD
-// fill their halves when they come up (each with itself as owner); while an owner is
-// missing or gone, its calls are skipped, just as a missing manager is skipped.
-// One per device: NetworkGuiLink::Of(runtime).
-struct NetworkGuiLink {
-  engine::ObjectRef gui;
-  std::function<void()> showLoadingScreen;
-  std::function<void()> hideLoadingScreen;
-  std::function<void()> switchToMainMenu;  // the MAINMENU state
-  // A message template by name with its text, shown for `seconds` and then hiding itself.
-  std::function<void(const std::string& templateName, const std::string& text, float seconds)> showMessage;
-
-  engine::ObjectRef hud;
-  std::function<void(const std::string& text)> setAddressLabel;  // the HUD's ipText
-
-  bool HasGui() const { return gui.IsAlive(); }
-  bool HasHud() const { return hud.IsAlive(); }
-  static NetworkGuiLink& Of(engine::Runtime& runtime);
-};
-
 // The game's network manager: rooms are loaded additively on top of the online scene
 // "BattleManagers", each server scene change waits for the local client before it tells
 // the match ("SceneLoaded"), a client joining mid-match is sent the current room, and
@@ -79,6 +59,7 @@ class TamoNetworkManager : public engine::NetworkManager {
 
   // The game's server scene change (also used for the online scene); see the .cpp.
   void ServerChangeScene(const std::string& newSceneName) override;
+  engine::LoadSceneMode ServerSceneLoadMode() const override { return loadSceneMode; }
   // Waits for the clients, then queues "SceneLoaded" and, after the online scene, loads
   // the current room on top. The scene name is not used.
   engine::RoutineHandle AreClientsReady(const std::string& sceneName, engine::Segment segment);
@@ -102,13 +83,17 @@ class TamoNetworkManager : public engine::NetworkManager {
   void OnClientDisconnect() override;
   void OnClientError(const std::string& error) override;
   void OnClientChangeScene(const std::string& sceneName, bool additive) override;
+  // A joined client in its room closes its loading screen (the host's closes when the
+  // match starts the room).
+  void OnClientSceneChanged(const std::string& sceneName) override;
   // The program quits: every timed routine of this manager ends.
   void OnApplicationQuit();
 
  private:
   friend void RegisterTamoNetworkManagerComponents(engine::ComponentTypes& types);
 
-  engine::RoutineHandle StartOwnRoutine(engine::Routine routine, engine::Segment segment);
+  engine::RoutineHandle StartOwnRoutine(engine::Routine routine, engine::Segment segment,
+                                        const std::string& tag);
   engine::Routine ReadyWait();
   bool ClientsReady() const;
   void RequestPublicAddress();
@@ -119,7 +104,8 @@ class TamoNetworkManager : public engine::NetworkManager {
   std::shared_ptr<engine::WebRequest> _addressRequest;
   int _quitListener = 0;
   std::string _sceneBeforeChange;  // what currentSceneName was before the change under way
-  std::string _routineTag;         // every routine of this manager, so quitting can end them
+  std::string _routineTag;         // the routines of this manager, so quitting can end them
+  std::string _readyWaitTag;       // its ready waits, which also end with the server
 };
 
 // Names "TamoNetworkManager" for content with the authored fields of the layer's manager

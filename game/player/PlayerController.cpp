@@ -11,10 +11,11 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/NetworkAnimator.h"
 #include "engine/net/NetworkSession.h"
+#include "game/audio/SoundPort.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerSounds.h"
 #include "game/player/SkillManager.h"
 #include "game/player/WeaponRecords.h"
 #include "game/settings/ProfileManager.h"
@@ -42,8 +43,6 @@ const char* StateName(State value) {
 }
 
 }  // namespace
-
-PlayerUiSink& PlayerUiSink::Of(Runtime& runtime) { return runtime.GetServices().Get<PlayerUiSink>(); }
 
 PlayerController* PlayerController::Instance() { return engine::DeviceInstance<PlayerController>::Get(); }
 
@@ -96,7 +95,7 @@ void PlayerController::OnStartLocalPlayer() {
     _MaxHp = settings->Player_MaxHP;
     speed = settings->Player_MoveSpeed;
   }
-  if (PlayerUiSink& ui = PlayerUiSink::Of(rt); ui.HasCamera()) ui.camera.Follow(GetTransform());
+  GuiPort::Of(rt).CameraFollow(GetTransform());
   if (PlayerHealthBar* bar = HPBar.Get()) {
     bar->ShowText = ShowTextOnHPBar;
     bar->ForegroundColor = BarColor;
@@ -164,8 +163,7 @@ void PlayerController::ApplyHealthChange(float oldHealth, float value) {
   if (value <= 0 && Die()) return;
   Runtime& rt = runtime();
   if (IsLocalPlayer()) {
-    PlayerUiSink& ui = PlayerUiSink::Of(rt);
-    if (ui.HasHud() && ui.hud.HPChanged) ui.hud.HPChanged(_MaxHp, _Health.Get());
+    GuiPort::Of(rt).HPChanged(_MaxHp, _Health.Get());
   }
   MatchManager* match = MatchManager::Instance(rt);
   if (IsClient() && !MatchManager::ceaseFire(rt) && !MatchManager::isPausing(rt) && match &&
@@ -173,9 +171,7 @@ void PlayerController::ApplyHealthChange(float oldHealth, float value) {
     // Only the local player refreshes `position`; other copies stand where replication put
     // them, and their hit sounds come from there rather than from the world origin.
     const engine::Vector3 at = IsLocalPlayer() ? position : GetTransform().Position();
-    MatchSoundSink& sounds = MatchSoundSink::Of(rt);
-    if (sounds.IsBound() && sounds.playSfxSound)
-      sounds.playSfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", at, -1);
+    SoundPort::Of(rt).PlaySfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", at, -1);
   }
   if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
 }
@@ -183,9 +179,7 @@ void PlayerController::ApplyHealthChange(float oldHealth, float value) {
 bool PlayerController::Die() {
   Runtime& rt = runtime();
   if (MaySendCommands()) CmdSetState(State::DEAD);
-  MatchSoundSink& sounds = MatchSoundSink::Of(rt);
-  if (sounds.IsBound() && sounds.playSfxAtListener)
-    sounds.playSfxAtListener(Audio::SoundsetCategory::PLAYER_VOICES, "player_death", -1);
+  SoundPort::Of(rt).PlaySfxSoundAtListener(Audio::SoundsetCategory::PLAYER_VOICES, "player_death", -1);
   if (HasSecondWind && HasAuthority()) {
     HasSecondWind = false;
     Respawn(false);

@@ -14,7 +14,7 @@
 #include "engine/platform/Sha256.h"
 #include "engine/routines/RoutineHandle.h"
 #include "game/player/ForcedMove.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/player/PlayerHealthBar.h"
 #include "game/player/SkillCache.h"
 #include "game/player/Weapon.h"
 
@@ -236,6 +236,9 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   void UpdateFiring();
 
   void UpdateStickMovement(const StickControllerBase* stick);
+  // The stick's state, asked for every frame: a client sends it only when the server does
+  // not hold it already (or has it on the way).
+  void RequestState(State value);
   // The hook's steps with the health before the change in view; false when the change was
   // refused (the player was already dead).
   void ApplyHealthChange(float oldHealth, float value);
@@ -254,6 +257,12 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   engine::RoutineHandle _respawnHandle;
   engine::RoutineHandle _reviveCheckHandle;
   int _healthHookRuns = 0;
+  // The state this client last asked for, and the server's state when it asked.
+  struct StateRequest {
+    State value;
+    State heldThen;
+  };
+  std::optional<StateRequest> _stateRequest;
   // Server side: this player was offered its revive and has neither taken nor declined it.
   bool _reviveOffered = false;
   // Server side: this player died while the group held Second Wind, which its own device

@@ -10,6 +10,7 @@
 #include "engine/net/NetworkSession.h"
 #include "engine/prefs/ProfileSecret.h"
 #include "game/core/Debug.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/player/PlayerController.h"
@@ -108,10 +109,8 @@ void PlayerController::RefuseIdentity(const std::string& playerId, const std::st
 }
 
 void PlayerController::TargetRpcIdentityRefusedClient(std::string reason) {
-  Debug::LogError(reason);
-  NetworkGuiLink& gui = NetworkGuiLink::Of(runtime());
-  if (gui.HasGui() && gui.showMessage)
-    gui.showMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
+  Debug::LogError(runtime(), reason);
+  GuiPort::Of(runtime()).ShowMessage("basicmessage", reason, TamoNetworkManager::DisconnectMessageSeconds);
 }
 
 void PlayerController::CmdResetReadyStateServer() {
@@ -224,19 +223,16 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
 // Experience is each player's own: the HUD shows the local player's, as its kill count.
 void PlayerController::RpcUpdateXpClient(float prev, float cur, float next, int curlvl) {
   if (!IsLocalPlayer()) return;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasHud() && ui.hud.UpdateXP) ui.hud.UpdateXP(prev, cur, next, curlvl);
+  GuiPort::Of(runtime()).UpdateXP(prev, cur, next, curlvl);
 }
 
 void PlayerController::RpcSetMaxLevelClient() {
   if (!IsLocalPlayer()) return;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasHud() && ui.hud.SetMaxLevel) ui.hud.SetMaxLevel();
+  GuiPort::Of(runtime()).SetMaxLevel();
 }
 
 void PlayerController::RpcOpenWindowClient(std::string windowHeader) {
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasGui()) ui.gui.OpenWindow(windowHeader, true);
+  GuiPort::Of(runtime()).OpenWindow(windowHeader, true);
 }
 
 void PlayerController::RpcLevelUpClient(int lvl) {
@@ -244,8 +240,7 @@ void PlayerController::RpcLevelUpClient(int lvl) {
   // The choice is the levelling player's: only its own device opens the window, or every
   // device would pick a shared skill for one level-up.
   if (!IsLocalPlayer()) return;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasGui()) ui.gui.OpenWindow("SkillSelectionWindow", true);
+  GuiPort::Of(runtime()).OpenWindow("SkillSelectionWindow", true);
 }
 
 void PlayerController::RpcCheckSkillsClient() { CheckSkills(); }

@@ -5,8 +5,9 @@
 #include "engine/net/NetworkManager.h"
 #include "engine/physics/Colliders.h"
 #include "engine/scene/Collision.h"
+#include "game/audio/SoundPort.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerSounds.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerControllerContact.h"
 #include "game/player/StickControllerBase.h"
@@ -56,11 +57,22 @@ void PlayerController::UpdateStickMovement(const StickControllerBase* stick) {
     // The deflection only picks the direction; the pace is the character's.
     _moveDirection = (_moveForward + _moveSideways).Normalized() * (speed * stick->distanceMultiplier);
     _moveDirection.y = 0;
-    CmdSetState(State::RUNNING);
+    RequestState(State::RUNNING);
     return;
   }
   _moveDirection = Vector3{};
-  if (PlayerState.Get() == State::RUNNING || !_target) CmdSetState(State::IDLE);
+  if (PlayerState.Get() == State::RUNNING || !_target) RequestState(State::IDLE);
+}
+
+void PlayerController::RequestState(State value) {
+  if (!IsServer()) {
+    // Until the server's state moves, a request on its way counts as held.
+    State current = PlayerState.Get();
+    State held = _stateRequest && _stateRequest->heldThen == current ? _stateRequest->value : current;
+    if (value == held) return;
+    _stateRequest = StateRequest{value, current};
+  }
+  CmdSetState(value);
 }
 
 // Slots of the targeting and shooting step, which builds on this class.
@@ -112,8 +124,7 @@ engine::Routine PlayerController::RespawnRoutine(bool sendToStart) {
   if (MaySendCommands()) CmdSetState(State::IDLE);
   if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
   if (IsLocalPlayer()) {
-    PlayerUiSink& ui = PlayerUiSink::Of(rt);
-    if (ui.HasHud() && ui.hud.HPChanged) ui.hud.HPChanged(_MaxHp, _Health.Get());
+    GuiPort::Of(rt).HPChanged(_MaxHp, _Health.Get());
   }
   if (IsServer())
     if (MatchManager* match = MatchManager::Instance(rt)) match->SetControllerActive(this, true);

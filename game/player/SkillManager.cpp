@@ -42,9 +42,8 @@ void SkillManager::LoadSkills() {
   if (!SkillsRecord.IsSet()) return;
   std::string error;
   std::vector<std::shared_ptr<Skill>> loaded;
-  Runtime::Scope scope(runtime());
   if (!SkillRecords::Load(runtime().Content(), SkillsRecord.address, loaded, error)) {
-    Debug::LogError("SkillManager could not load its skills: " + error, this);
+    Debug::LogError(runtime(), "SkillManager could not load its skills: " + error, this);
     return;
   }
   Skills = std::move(loaded);
@@ -138,7 +137,8 @@ void SkillManager::ReceiveOffer(const std::vector<int>& offer) {
   for (int index : offer) {
     if (index < 0) continue;
     if (static_cast<size_t>(index) >= Skills.size()) {
-      Debug::LogError("Skill offer: no skill at index " + std::to_string(index) + " of " +
+      Debug::LogError(runtime(),
+                      "Skill offer: no skill at index " + std::to_string(index) + " of " +
                           std::to_string(Skills.size()) + " on this device",
                       this);
       continue;
@@ -166,8 +166,8 @@ int SkillManager::GetSkillIndex(const std::shared_ptr<Skill>& skill) const {
 void SkillManager::AddSkill(int index) {
   if (index < 0) return;
   if (static_cast<size_t>(index) >= Skills.size()) {
-    Runtime::Scope scope(runtime());
-    Debug::LogError("SkillManager.AddSkill: no skill at index " + std::to_string(index) + " of " +
+    Debug::LogError(runtime(),
+                    "SkillManager.AddSkill: no skill at index " + std::to_string(index) + " of " +
                         std::to_string(Skills.size()),
                     this);
     return;
@@ -181,7 +181,8 @@ void SkillManager::OnRpcAddSkill(int index) {
   if (IsServer() || index < 0) return;
   if (static_cast<size_t>(index) >= Skills.size()) {
     // The server's list is longer than ours: its content differs from this device's.
-    Debug::LogError("RpcAddSkill: no skill at index " + std::to_string(index) + " of " +
+    Debug::LogError(runtime(),
+                    "RpcAddSkill: no skill at index " + std::to_string(index) + " of " +
                         std::to_string(Skills.size()) + " on this device",
                     this);
     return;

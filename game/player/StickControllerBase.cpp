@@ -6,7 +6,8 @@
 #include "engine/core/DeviceInstance.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Image.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/gui/GuiPort.h"
+#include "game/player/PlayerHealthBar.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -56,8 +57,7 @@ void StickControllerBase::OnPointerDown(Vector2 localPoint) {
   Show(ImgRayCollider, true);
   knobPosition = Vector2{};
   startPosition = localPoint;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasHud() && ui.hud.HideContent) ui.hud.HideContent();
+  GuiPort::Of(runtime()).HideHudContent();
 }
 
 void StickControllerBase::OnDrag(Vector2 localPoint, Vector2 pointerDelta, bool converted) {
@@ -86,8 +86,7 @@ void StickControllerBase::OnPointerUp() {
   Show(ImgJoystick, false);
   Show(ImgBg, false);
   _dragDistance = 0;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime());
-  if (ui.HasHud() && ui.hud.ShowContent) ui.hud.ShowContent();
+  GuiPort::Of(runtime()).ShowHudContent();
 }
 
 void SingleAimMoveStickController::OnPointerDown(Vector2 localPoint) {

@@ -122,8 +122,7 @@ const std::vector<std::shared_ptr<Weapon>>& WeaponRecords::All(engine::Runtime& 
   std::vector<std::shared_ptr<Weapon>>& weapons = state.files[std::string(address)];
   std::string error;
   if (!Load(runtime.Content(), std::string(address), weapons, error)) {
-    engine::Runtime::Scope scope(runtime);
-    Debug::LogError("Weapon records could not be read: " + error);
+    Debug::LogError(runtime, "Weapon records could not be read: " + error);
   }
   return weapons;
 }

@@ -1,26 +1,20 @@
 #include "game/settings/PreferencesKeys.h"
 
 #include <algorithm>
+#include <boost/algorithm/string/predicate.hpp>
 #include <cctype>
 #include <optional>
 
+#include "engine/core/TextTools.h"
 #include "engine/prefs/PreferencesStore.h"
 
 namespace tamo {
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::optional<bool> ParseBoolText(std::string_view text) {
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  if (EqualsIgnoringCase(text, "True")) return true;
-  if (EqualsIgnoringCase(text, "False")) return false;
+  text = engine::TrimmedView(text);
+  if (boost::algorithm::iequals(text, "True")) return true;
+  if (boost::algorithm::iequals(text, "False")) return false;
   return std::nullopt;
 }
 

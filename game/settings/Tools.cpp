@@ -6,19 +6,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/core/TextTools.h"
+
 namespace tamo::TOOLS {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // One part as a whole finite decimal number ("1.5", " -3", "+2", "1e3"), or nothing.
 std::optional<float> ParseNumber(std::string_view part) {
-  part = Trim(part);
+  part = engine::TrimmedView(part);
   if (part.size() > 1 && part.front() == '+' && part[1] != '-') part.remove_prefix(1);
   if (part.empty()) return std::nullopt;
   float value = 0;
@@ -44,7 +39,7 @@ std::vector<std::string_view> SplitAtCommas(std::string_view inner) {
 template <size_t N>
 std::array<float, N> ParseParts(std::string_view text) {
   std::array<float, N> values{};
-  text = Trim(text);
+  text = engine::TrimmedView(text);
   if (text.size() < 2) return values;
   std::vector<std::string_view> parts = SplitAtCommas(text.substr(1, text.size() - 2));
   for (size_t i = 0; i < N && i < parts.size(); ++i) values[i] = ParseNumber(parts[i]).value_or(0.f);
@@ -64,11 +59,11 @@ engine::Quaternion ParseQuaternionFromSTring(std::string_view text) {
 }
 
 std::optional<std::vector<float>> TryParseFloats(std::string_view text) {
-  text = Trim(text);
+  text = engine::TrimmedView(text);
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
   std::string_view inner = text.substr(1, text.size() - 2);
   std::vector<float> numbers;
-  if (Trim(inner).empty()) return numbers;
+  if (engine::TrimmedView(inner).empty()) return numbers;
   for (std::string_view part : SplitAtCommas(inner)) {
     std::optional<float> number = ParseNumber(part);
     if (!number) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "engine/net/transport/EnetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,34 +9,26 @@
 #include <cstring>
 
 #include "engine/core/LogSink.h"
+#include "engine/net/transport/EnetChannels.h"
 #include "engine/net/transport/HostPort.h"
 
 namespace tamo::engine {
 
+using namespace enet_wire;
+
 namespace {
-
-enum EnetChannel : enet_uint8 {
-  ReliableChannel = 0,
-  UnreliableChannel = 1,
-  ControlChannel = 2,
-  ChannelCount = 3
-};
-
-// Disconnect codes on the wire. ENet reports 0 for a peer that stopped answering.
-enum DisconnectCode : enet_uint32 {
-  CodeTimedOut = 0,
-  CodeClosed = 1,
-  CodeFull = 2,
-  CodeHandshakeTimeout = 3
-};
 
 // Room for ENet's own fragment bookkeeping above our largest message.
 constexpr size_t PacketHeadroom = 256;
-// A listening host keeps a few peer slots beyond maxConnections, so one more client gets told
-// Full instead of hearing nothing.
+// A listening host's peer table is sized apart from maxConnections, which is our own count of
+// admitted connections: the table also holds clients being told Full, attempts from proven
+// addresses that may stop half-way and closings, each freed at its limit. ENet walks the whole
+// table on every service, so it stays modest.
+constexpr size_t ListeningPeerSlots = 256;
 constexpr size_t RefuseSlots = 4;
-// Events handled in one Service at most, so a flood cannot hold up the frame.
-constexpr int MaxEventsPerService = 4096;
+// Room in the socket for a frame's worth of a flood (50,000 small datagrams a second) beside the
+// players' traffic; ENet asks for 256 KB. The system caps it (Linux: net.core.rmem_max).
+constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 
 void* PeerData(ConnectionId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id.value)); }
 ConnectionId PeerId(const ENetPeer* peer) {
@@ -107,6 +100,10 @@ TransportResult EnetTransport::CreateHost(const void* address, size_t peerCount,
   _host->maximumPacketSize = _settings.maxMessageSize + PacketHeadroom;
   _host->maximumWaitingData = _settings.maxBufferedBytes;
   _host->duplicatePeers = static_cast<size_t>(_settings.maxConnectionsPerAddress);
+  _host->intercept = &EnetTransport::ScreenDatagram;
+  enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, ReceiveBufferBytes);
+  _stalePeers.assign(_host->peerCount, {});
+  _lastHeard.assign(_host->peerCount, 0);
   return {};
 }
 
@@ -117,8 +114,9 @@ TransportResult EnetTransport::Listen(std::string_view text) {
   ENetAddress address{};
   std::string error;
   if (!Resolve(text, true, address, error)) return TransportResult::Fail(error);
-  TransportResult result =
-      CreateHost(&address, static_cast<size_t>(_settings.maxConnections) + RefuseSlots, what);
+  TransportResult result = CreateHost(
+      &address, std::max(ListeningPeerSlots, static_cast<size_t>(_settings.maxConnections) + RefuseSlots),
+      what);
   _listening = result.Ok();
   return result;
 }
@@ -134,10 +132,8 @@ TransportResult EnetTransport::Connect(std::string_view text) {
   }
   ENetPeer* peer = enet_host_connect(_host, &address, ChannelCount, 0);
   if (!peer) return TransportResult::Fail(what + ": no free connection slot");
-  auto milliseconds = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
-  enet_peer_timeout(peer, 0, milliseconds, milliseconds);
   ConnectionId id = NextConnectionId();
-  peer->data = PeerData(id);
+  ConfigurePeer(peer, id);
   Connection& connection = _connections[id];
   connection.peer = peer;
   connection.remoteAddress = AddressText(address);
@@ -170,13 +166,13 @@ SendResult EnetTransport::Send(ConnectionId id, Channel channel, std::span<const
 }
 
 void EnetTransport::Disconnect(ConnectionId id) {
-  if (_connections.contains(id)) End(id, DisconnectReason::ClosedLocally, CodeClosed, true);
+  if (_connections.contains(id)) End(id, DisconnectReason::ClosedLocally, CodeClosed, Farewell::AfterQueued);
 }
 
 void EnetTransport::Close() {
   if (_host) enet_host_flush(_host);
   while (!_connections.empty())
-    End(_connections.begin()->first, DisconnectReason::ClosedLocally, CodeClosed, false);
+    End(_connections.begin()->first, DisconnectReason::ClosedLocally, CodeClosed, Farewell::AtOnce);
   if (_host) {
     enet_host_destroy(_host);
     _host = nullptr;
@@ -188,57 +184,22 @@ void EnetTransport::Flush() {
   if (_host) enet_host_flush(_host);
 }
 
-void EnetTransport::Service(double now) {
-  _now = std::max(_now, now);
-  for (auto& [id, connection] : _connections) {
-    if (connection.fresh) connection.opened = _now;
-    connection.fresh = false;
-  }
-  if (!_host) return;
-  ENetEvent event;
-  for (int handled = 0; handled < MaxEventsPerService; ++handled) {
-    int result = enet_host_service(_host, &event, 0);
-    if (result < 0) {
-      Warn("ENet failed to service its socket");
-      break;
-    }
-    if (result == 0) break;
-    switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT:
-        HandleConnect(event.peer);
-        break;
-      case ENET_EVENT_TYPE_RECEIVE:
-        HandleReceive(event.peer, event.channelID, event.packet->data, event.packet->dataLength);
-        enet_packet_destroy(event.packet);
-        break;
-      case ENET_EVENT_TYPE_DISCONNECT:
-        HandleDisconnect(event.peer, event.data);
-        break;
-      case ENET_EVENT_TYPE_NONE:
-        break;
-    }
-  }
-  CheckTimers();
-}
-
 void EnetTransport::HandleConnect(ENetPeer* peer) {
   if (peer->data) return;  // our own connect attempt: admitted once the server's notice comes
   std::string address = AddressText(peer->address);
   if (!_listening) {
     Warn("refused a connection from " + address + ": this endpoint does not listen");
-    enet_peer_disconnect(peer, CodeClosed);
+    enet_peer_disconnect_now(peer, CodeClosed);
     return;
   }
   if (IncomingCount() >= static_cast<size_t>(_settings.maxConnections)) {
     Warn("refused a connection from " + address + ": " + std::to_string(_settings.maxConnections) +
          " connections already, the most allowed");
-    enet_peer_disconnect(peer, CodeFull);
+    enet_peer_disconnect(peer, CodeFull);  // the slot is freed at the handshake limit at the latest
     return;
   }
-  auto milliseconds = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
-  enet_peer_timeout(peer, 0, milliseconds, milliseconds);
   ConnectionId id = NextConnectionId();
-  peer->data = PeerData(id);
+  ConfigurePeer(peer, id);
   Connection& connection = _connections[id];
   connection.peer = peer;
   connection.state = ConnectionState::Pending;
@@ -285,36 +246,78 @@ void EnetTransport::HandleDisconnect(ENetPeer* peer, std::uint32_t code) {
 }
 
 void EnetTransport::CheckTimers() {
-  std::vector<std::pair<ConnectionId, DisconnectReason>> expired;
+  struct Expired {
+    ConnectionId id;
+    DisconnectReason reason;
+    enet_uint32 code;
+    Farewell farewell;
+  };
+  std::vector<Expired> expired;
+  auto timeout = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
   for (const auto& [id, connection] : _connections) {
+    const ENetPeer& peer = *connection.peer;
     if (connection.state == ConnectionState::Pending &&
         _now - connection.opened >= _settings.handshakeSeconds) {
-      expired.emplace_back(id, DisconnectReason::HandshakeTimeout);
-    } else if (connection.state == ConnectionState::Connecting &&
-               _now - connection.opened >= _settings.timeoutSeconds) {
-      expired.emplace_back(id, DisconnectReason::TimedOut);
+      // It never said hello: nothing to wait for, the slot is freed now.
+      expired.push_back({id, DisconnectReason::HandshakeTimeout, CodeHandshakeTimeout, Farewell::AtOnce});
+    } else if (connection.state == ConnectionState::Connecting) {
+      if (_now - connection.opened >= _settings.timeoutSeconds)
+        expired.push_back({id, DisconnectReason::TimedOut, CodeClosed, Farewell::Asked});
+    } else if (peer.state == ENET_PEER_STATE_CONNECTED &&
+               ENET_TIME_DIFFERENCE(_host->serviceTime, _lastHeard[Slot(peer)]) >= timeout) {
+      // ENet's own time-out fires only when a resend falls due, seconds late. Both sides send
+      // keep-alives, so a live peer is heard well within the limit; and what arrived while this
+      // side was busy is read before this check.
+      expired.push_back({id, DisconnectReason::TimedOut, CodeTimedOut, Farewell::AtOnce});
     }
   }
-  for (auto [id, reason] : expired) {
-    End(id, reason, reason == DisconnectReason::HandshakeTimeout ? CodeHandshakeTimeout : CodeClosed, false);
-  }
+  for (const Expired& entry : expired) End(entry.id, entry.reason, entry.code, entry.farewell);
 }
 
-void EnetTransport::End(ConnectionId id, DisconnectReason reason, std::uint32_t code, bool graceful) {
+void EnetTransport::End(ConnectionId id, DisconnectReason reason, std::uint32_t code, Farewell farewell) {
   auto found = _connections.find(id);
   if (found == _connections.end()) return;
   ENetPeer* peer = found->second.peer;
   // Whatever ENet still reports for this peer is ignored from here on.
   peer->data = nullptr;
-  if (graceful) {
-    enet_peer_disconnect_later(peer, code);
-  } else if (_host && reason == DisconnectReason::ClosedLocally) {
-    enet_peer_disconnect_now(peer, code);
-  } else {
-    enet_peer_disconnect(peer, code);
+  switch (farewell) {
+    case Farewell::AfterQueued:
+      enet_peer_disconnect_later(peer, code);
+      WatchPeer(peer, _settings.timeoutSeconds);
+      break;
+    case Farewell::Asked:
+      enet_peer_disconnect(peer, code);
+      WatchPeer(peer, _settings.timeoutSeconds);
+      break;
+    case Farewell::AtOnce:
+      enet_peer_disconnect_now(peer, code);
+      break;
   }
   _connections.erase(found);
   PushDisconnected(id, reason);
+}
+
+void EnetTransport::ConfigurePeer(ENetPeer* peer, ConnectionId id) {
+  auto timeout = static_cast<enet_uint32>(_settings.timeoutSeconds * 1000);
+  enet_peer_timeout(peer, 0, timeout, timeout);
+  enet_peer_ping_interval(
+      peer, std::max<enet_uint32>(1, static_cast<enet_uint32>(_settings.keepAliveSeconds * 1000)));
+  peer->data = PeerData(id);
+  _lastHeard[Slot(*peer)] = _host->serviceTime;
+}
+
+size_t EnetTransport::Slot(const ENetPeer& peer) const { return static_cast<size_t>(&peer - _host->peers); }
+
+void EnetTransport::WatchPeer(ENetPeer* peer, double limit) {
+  if (!_host) return;
+  _stalePeers[Slot(*peer)] = {true, _now, limit};
+}
+
+size_t EnetTransport::PeersInUse() const {
+  if (!_host) return 0;
+  return static_cast<size_t>(
+      std::count_if(_host->peers, _host->peers + _host->peerCount,
+                    [](const ENetPeer& peer) { return peer.state != ENET_PEER_STATE_DISCONNECTED; }));
 }
 
 size_t EnetTransport::IncomingCount() const {

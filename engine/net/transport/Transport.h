@@ -78,10 +78,11 @@ struct TransportSettings {
   // stops hearing the other). Also the longest a connect attempt waits for an answer.
   double timeoutSeconds = 10.0;
   // A new incoming connection stays Pending until Accept; after this long it is dropped with
-  // HandshakeTimeout (the client sees the same reason).
+  // HandshakeTimeout (the client sees the same reason). ENet: also the longest a connection
+  // attempt that stops half-way holds a peer slot.
   double handshakeSeconds = 5.0;
-  // An idle connection sends a keep-alive this often so the other side keeps hearing it.
-  // ENet pings on its own schedule and ignores this.
+  // An idle connection sends a keep-alive this often so the other side keeps hearing it
+  // (ENet: when nothing it sent awaits an acknowledgement). Keep it well below timeoutSeconds.
   double keepAliveSeconds = 0.5;
   // ENet: peers taken from one IP address (players behind one router); more get no answer.
   int maxConnectionsPerAddress = 4;

@@ -138,6 +138,14 @@ TEST(NetworkHostileServer, ClientDropsUpdatesItCannotReadWithoutChangingAnything
          return EncodeMessage(spawn).Take();
        }(),
        "unknown scene id 77"},
+      {"snapshot of a behaviour that is no transform",
+       [&] {
+         SnapshotMessage snapshot;
+         snapshot.entries.push_back({netId, 0, 0, true, false, SnapshotPose::From({9, 0, 9}, {})});
+         return EncodeMessage(snapshot).Take();
+       }(),
+       "has no NetworkTransform at 0"},
+      {"batch of one", EncodeMessage(StatesMessage{1}).Take(), "a batch of fewer than two objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,6 +158,7 @@ TEST(NetworkHostileServer, ClientDropsUpdatesItCannotReadWithoutChangingAnything
   EXPECT_EQ(player->level.Get(), 0);
   EXPECT_TRUE(player->hooks.empty());
   EXPECT_EQ(client.Players().size(), 2u);
+  EXPECT_EQ(player->Owner().GetTransform().Position(), Vector3{});
   client.Client().HandleMessage(stateWith(1, 2, [&](NetWriter& w) { w.PackedSigned(level); }));
   EXPECT_EQ(player->level.Get(), 5);  // a well-formed one still applies
 }

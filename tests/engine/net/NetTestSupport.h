@@ -24,6 +24,8 @@
 namespace tamo::engine::nettest {
 
 inline constexpr const char* kPlayerAsset = "0123456789abcdef0123456789abcdef";
+// The server's snapshots carry positions on a grid: a copy is within half a step of them.
+inline constexpr float kPositionTolerance = SnapshotPose::kPositionStep / 2 + 1e-4f;
 
 // The networked behaviour of the test player: a variable of each kind the tests need.
 class TestPlayer : public NetworkBehaviour {

@@ -125,8 +125,8 @@ TEST(NetworkDisconnects, JoinAndReplicateOverALossyDelayedLinkEndsInTheSameState
       EXPECT_EQ(copy->playerName.Get(), player->playerName.Get());
       Vector3 there = copy->Owner().GetTransform().Position(),
               here = player->Owner().GetTransform().Position();
-      EXPECT_NEAR(there.x, here.x, 1e-3);
-      EXPECT_NEAR(there.z, here.z, 1e-3);
+      EXPECT_NEAR(there.x, here.x, kPositionTolerance);
+      EXPECT_NEAR(there.z, here.z, kPositionTolerance);
     }
     EXPECT_EQ(client->Door()->open.Get(), s.host->Door()->open.Get());
   }
@@ -147,7 +147,7 @@ TEST(NetworkTransformSync, ServerMovesAreInterpolatedAndTeleportsSnap) {
   EXPECT_GT(midway, 3.f);  // following...
   EXPECT_LT(midway, 6.f);  // ...a little in the past
   s.Step(60);
-  EXPECT_NEAR(copy->GetTransform().Position().x, 6.f, 1e-3);
+  EXPECT_NEAR(copy->GetTransform().Position().x, 6.f, kPositionTolerance);
   mover->Teleport({-20, 0, 5});
   s.Step(3);
   EXPECT_NEAR(copy->GetTransform().Position().x, -20.f, 1e-3);
@@ -164,7 +164,8 @@ TEST(NetworkTransformSync, OwnersMovementIsSentToTheServerAndRelayed) {
   own->Owner().GetTransform().SetPosition({3, 0, 4});
   s.Step(60);
   EXPECT_NEAR(s.host->PlayerWithNetId(own->NetId())->Owner().GetTransform().Position().x, 3.f, 1e-3);
-  EXPECT_NEAR(s.clients[1]->PlayerWithNetId(own->NetId())->Owner().GetTransform().Position().z, 4.f, 1e-3);
+  EXPECT_NEAR(s.clients[1]->PlayerWithNetId(own->NetId())->Owner().GetTransform().Position().z, 4.f,
+              kPositionTolerance);
   // Another device may not move it.
   TransformMessage forged;
   forged.kind = MessageKind::ClientTransform;

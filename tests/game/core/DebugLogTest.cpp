@@ -279,5 +279,19 @@ TEST_F(DebugLogTest, AssertRaisesOnlyAboveLevelThree) {
 
 TEST_F(DebugLogTest, AssertRaisesAtTheInitialLevel) { EXPECT_THROW(Debug::Assert(false), std::logic_error); }
 
+// Game code that holds its device logs to it without making it current first.
+TEST(DebugDeviceTest, TheDeviceNamedInACallGetsTheLineWithoutAScope) {
+  engine::Runtime first, second;
+  engine::LogCapture firstLog(first.Log()), secondLog(second.Log());
+  ASSERT_EQ(engine::Runtime::CurrentOrNull(), nullptr);
+  Debug::LogError(first, "jammed", 1);
+  Debug::LogWarning(second, "low ammo");
+  Debug::Log(second, "reloaded");
+  EXPECT_EQ(firstLog.Count("LOG_ERROR jammed"), 1u);
+  EXPECT_EQ(secondLog.Count("jammed"), 0u);
+  EXPECT_EQ(secondLog.Count("LOG_WARNING low ammo"), 1u);
+  EXPECT_EQ(secondLog.Count("LOG_INFO reloaded"), 1u);
+}
+
 }  // namespace
 }  // namespace tamo

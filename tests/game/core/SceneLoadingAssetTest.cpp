@@ -70,16 +70,35 @@ TEST_F(TamoAddressableTest, ReferenceWinsOverAddress) {
   EXPECT_EQ(calls[0]->Kind(), engine::AssetKind::Template);
 }
 
-TEST_F(TamoAddressableTest, FailedLoadIsLoggedAndStillCallsBackWithNothing) {
-  TamoAddressable asset("records/missing");
+struct FailedAsset {
+  const char* name;
+  const char* address;
+  const char* reason;  // what the one error line gives after the asset's name
+};
+
+class TamoAddressableFailureTest : public TamoAddressableTest,
+                                   public ::testing::WithParamInterface<FailedAsset> {};
+
+// One failure, one error line: the record's, naming the asset and the loader's reason.
+TEST_P(TamoAddressableFailureTest, IsLoggedOnceAndStillCallsBackWithNothing) {
+  TamoAddressable asset(GetParam().address);
   Load(asset);
   StepFrames(5);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], nullptr);
   EXPECT_EQ(asset.LoadedAsset(), nullptr);
   EXPECT_TRUE(asset.isLoaded);
-  EXPECT_EQ(ErrorsContaining("Asset records/missing not loaded"), 1u);
+  EXPECT_EQ(capture.Count(engine::LogType::Error), 1u);
+  EXPECT_EQ(
+      ErrorsContaining("Asset " + std::string(GetParam().address) + " not loaded: " + GetParam().reason), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TamoAddressableFailureTest,
+    ::testing::Values(FailedAsset{"Missing", "records/missing", "asset 'records/missing' not found"},
+                      FailedAsset{"BadJson", "records/broken", "records/broken.json: bad JSON"},
+                      FailedAsset{"BadAddress", "../records/settings", "bad address '../records/settings'"}),
+    [](const ::testing::TestParamInfo<FailedAsset>& param) { return std::string(param.param.name); });
 
 TEST_F(TamoAddressableTest, NeitherAddressNorReferenceLoadsNothing) {
   TamoAddressable asset;

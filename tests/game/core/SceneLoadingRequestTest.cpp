@@ -36,6 +36,33 @@ TEST_F(LoadSceneRequestTest, RequestsQueueInCreationOrderAndSurviveSceneChanges)
     EXPECT_EQ(request->Owner().Scene(), runtime.Scenes().KeptObjectsScene()) << request->loadScene;
 }
 
+// Requests made on inactive objects wake only when activated; they still run in the
+// order they were made, whatever order they are activated in.
+TEST_F(LoadSceneRequestTest, RequestsOnInactiveObjectsRunInCreationOrderNotActivationOrder) {
+  MakeLoader();
+  auto inactive = [&](const std::string& scene) {
+    runtime.BeginConstruction();
+    engine::SceneObject* object = runtime.CreateObject("Request " + scene);
+    object->SetActive(false);
+    auto* request = object->AddComponent<LoadScene>();
+    request->loadScene = scene;
+    request->isAdditive = true;
+    runtime.EndConstruction();
+    return engine::Ref<LoadScene>(request);
+  };
+  engine::Ref<LoadScene> first = inactive("RoomA");
+  engine::Ref<LoadScene> second = inactive("RoomB");
+  engine::Ref<LoadScene> third = MakeRequest("RoomC", true);
+  EXPECT_THAT(Queue(), ElementsAre(first.Get(), second.Get(), third.Get()));
+
+  second->Owner().SetActive(true);
+  StepFrames(20);
+  EXPECT_THAT(events, IsEmpty()) << "the earlier request holds the later ones until it runs";
+  first->Owner().SetActive(true);
+  ASSERT_TRUE(StepUntil([&] { return !first && !second && !third; }, 200));
+  EXPECT_THAT(EventNames(), ElementsAre("scene loaded:RoomA", "scene loaded:RoomB", "scene loaded:RoomC"));
+}
+
 TEST_F(LoadSceneRequestTest, RequestWaitsForALoader) {
   engine::Ref<LoadScene> request = MakeRequest("RoomA", true);
   StepFrames(20);

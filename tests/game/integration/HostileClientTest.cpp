@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IntegrationTestSupport.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/TamoNetworkManager.h"
 
 namespace tamo::integrationtest {
@@ -77,9 +78,9 @@ struct Impostor {
     engine::Runtime& runtime = device.runtime;
     runtime.Prefs().SetString("playerID", claimed);
     ProfileManager::SetSecret(runtime, gametest::TestSecretFor("someone else"));
-    NetworkGuiLink& gui = NetworkGuiLink::Of(runtime);
-    gui.gui = device.uiOwner;
-    gui.showMessage = [this](const std::string&, const std::string& text, float) {
+    GuiPort& gui = GuiPort::Of(runtime);
+    gui.gui.owner = device.uiOwner;
+    gui.gui.showMessage = [this](const std::string&, const std::string& text, float) {
       messages.push_back(text);
     };
   }

@@ -10,8 +10,8 @@
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameSetup.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerHud.h"
 #include "game/match/RoomListBuilder.h"
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
@@ -66,9 +66,9 @@ struct UiRecord : gametest::UiRecord {
   std::vector<int> kills;
   void Bind(Runtime& runtime, SceneObject* owner) {
     gametest::UiRecord::Bind(runtime, owner);
-    MatchHud& hud = MatchHud::Of(runtime);
-    hud.hud = owner;
-    hud.showKills = [this](int count) { kills.push_back(count); };
+    GuiPort& port = GuiPort::Of(runtime);
+    port.hud.owner = owner;
+    port.hud.showKills = [this](int count) { kills.push_back(count); };
   }
 };
 

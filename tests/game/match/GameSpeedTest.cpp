@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/net/NetworkGuards.h"
-#include "game/match/MatchManagerSounds.h"
+#include "game/audio/SoundPort.h"
 #include "tests/game/match/MatchTestSupport.h"
 
 namespace tamo::matchtest {
@@ -230,7 +230,7 @@ struct SoundProbe {
       return std::string(kind) + " " + std::to_string(static_cast<int>(category)) + " " + set + " " +
              std::to_string(index);
     };
-    MatchSoundSink::Bind(
+    SoundPort::Bind(
         device.runtime, *owner,
         [this, text](SoundsetCategory category, const std::string& set, engine::Vector3 position, int index) {
           played.push_back(text("at", category, set, index) + " " +
@@ -261,9 +261,9 @@ TEST_F(GameSpeed, SoundRelaysPlayOnEveryDeviceWithAGameSoundController) {
   EXPECT_EQ(session.clients[1]->log.Count(engine::LogType::Error), 0u);
 
   // A controller that is gone is not called; one unbound by another owner stays bound.
-  MatchSoundSink::Unbind(session.clients[0]->runtime, *hostSounds.owner);
+  SoundPort::Unbind(session.clients[0]->runtime, *hostSounds.owner);
   session.clients[0]->runtime.Destroy(clientSounds.owner);
-  MatchSoundSink::Unbind(session.host->runtime, *hostSounds.owner);
+  SoundPort::Unbind(session.host->runtime, *hostSounds.owner);
   session.Step(2);
   match().RpcPlaySfxSoundAtListener(SoundsetCategory::EXPLOSIONS, "explosion_enemy");
   session.Step(5);

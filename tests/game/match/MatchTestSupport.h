@@ -14,11 +14,11 @@
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameEvent.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerHud.h"
 #include "game/match/RoomManager.h"
 #include "game/player/PlayerController.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/player/PlayerHealthBar.h"
 #include "game/settings/PreferencesKeys.h"
 #include "tests/game/support/GameDevices.h"
 
@@ -182,19 +182,16 @@ struct ScreenProbe {
     engine::Runtime::Scope scope(runtime);
     engine::SceneObject* owner = runtime.CreateObject("Screens");
     runtime.DontDestroyOnLoad(owner);
-    MatchHud& hud = MatchHud::Of(runtime);
-    hud.hud = owner;
-    hud.gui = owner;
-    hud.showKills = [this](int value) { kills.push_back(value); };
-    hud.openPopup = [this](const std::string& header) { popups.push_back(header); };
-    PlayerUiSink& ui = PlayerUiSink::Of(runtime);
+    GuiPort& ui = GuiPort::Of(runtime);
     ui.hud.owner = owner;
-    ui.hud.UpdateXP = [this](float prev, float cur, float next, int level) {
+    ui.gui.owner = owner;
+    ui.hud.showKills = [this](int value) { kills.push_back(value); };
+    ui.gui.openPopup = [this](const std::string& header) { popups.push_back(header); };
+    ui.hud.updateXp = [this](float prev, float cur, float next, int level) {
       xp.push_back(Number(prev) + "/" + Number(cur) + "/" + Number(next) + "/" + std::to_string(level));
     };
-    ui.hud.SetMaxLevel = [this] { ++maxLevelCalls; };
-    ui.gui.owner = owner;
-    ui.gui.OpenWindow = [this](const std::string& header, bool) { windows.push_back(header); };
+    ui.hud.setMaxLevel = [this] { ++maxLevelCalls; };
+    ui.gui.openWindow = [this](const std::string& header, bool) { windows.push_back(header); };
   }
   static std::string Number(float value) {
     std::string text = std::to_string(value);

@@ -162,15 +162,28 @@ TEST(NetworkManagerQuit, StoppingTheServerUnregistersTheCurrentRoomsStartPositio
   Session s(0);
   ASSERT_TRUE(s.host->manager->HostGame());
   ASSERT_TRUE(s.HostInStartRoom());
-  auto starts = s.host->StartsOf("Room1");
+  std::vector<engine::Ref<Networking::TamoNetworkStartPosition>> starts;
+  for (auto* start : s.host->StartsOf("Room1")) starts.emplace_back(start);
   ASSERT_EQ(starts.size(), 2u);
-  for (auto* start : starts) ASSERT_TRUE(start->registered());
+  for (const auto& start : starts) ASSERT_TRUE(start->registered());
+  std::vector<std::string> unregistered;
+  s.host->Do([&] {
+    GameEvent::RegisterToEvent("UnRegister Start Positions",
+                               EventCallback(s.host->listener, "record", [&](const std::any& args) {
+                                 const std::string* name = std::any_cast<std::string>(&args);
+                                 unregistered.push_back(name ? *name : "?");
+                               }));
+  });
+  s.Step(1);
   s.host->manager->onlineScene = "Elsewhere";
   s.host->manager->StopServer();
   EXPECT_EQ(s.host->manager->onlineScene, Online);
   EXPECT_EQ(s.host->manager->loadSceneMode, LoadSceneMode::Single);
   s.Step(2);
-  for (auto* start : starts) EXPECT_FALSE(start->registered());
+  EXPECT_EQ(unregistered, (std::vector<std::string>{"Room1"}));
+  // The room goes with the session, and its points with it.
+  for (const auto& start : starts) EXPECT_FALSE(start);
+  EXPECT_TRUE(s.host->manager->startPositions().empty());
 }
 
 TEST(NetworkManagerQuit, QuittingTheProgramEndsTheManagersRoutines) {

@@ -13,6 +13,7 @@
 #include "engine/net/NetworkServer.h"
 #include "engine/net/SyncVar.h"
 #include "engine/scene/SceneManager.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
@@ -92,16 +93,16 @@ using TestNetworkManager = gametest::CodePlayersManager<TamoNetworkManager, Make
 struct GuiRecorder {
   std::vector<std::string> calls;
   void Attach(Runtime& runtime, SceneObject* gui, SceneObject* hud) {
-    NetworkGuiLink& link = NetworkGuiLink::Of(runtime);
-    link.gui = gui;
-    link.showLoadingScreen = [this] { calls.push_back("ShowLoading"); };
-    link.hideLoadingScreen = [this] { calls.push_back("HideLoading"); };
-    link.switchToMainMenu = [this] { calls.push_back("MainMenu"); };
-    link.showMessage = [this](const std::string& name, const std::string& text, float seconds) {
+    GuiPort& port = GuiPort::Of(runtime);
+    port.gui.owner = gui;
+    port.gui.showLoadingScreen = [this] { calls.push_back("ShowLoading"); };
+    port.gui.hideLoadingScreen = [this] { calls.push_back("HideLoading"); };
+    port.gui.switchToMainMenu = [this] { calls.push_back("MainMenu"); };
+    port.gui.showMessage = [this](const std::string& name, const std::string& text, float seconds) {
       calls.push_back("Message " + name + " [" + text + "] " + std::to_string(static_cast<int>(seconds)));
     };
-    link.hud = hud;
-    link.setAddressLabel = [this](const std::string& text) { calls.push_back("Label " + text); };
+    port.hud.owner = hud;
+    port.hud.setAddressLabel = [this](const std::string& text) { calls.push_back("Label " + text); };
   }
   size_t Count(const std::string& call) const {
     return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));

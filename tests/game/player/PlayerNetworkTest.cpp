@@ -327,8 +327,29 @@ TEST_F(PlayerNetworkTest, ACheatingClientCannotCreditKillsOrHealByDamage) {
 namespace tamo::playertest {
 namespace {
 
+// Counts the commands a client's device sends.
+class CommandCountingTransport : public engine::MemoryTransport {
+ public:
+  CommandCountingTransport(engine::MemoryNetwork& network, const engine::TransportSettings& settings,
+                           engine::LogSink& sink, int& commands)
+      : MemoryTransport(network, settings, &sink), _commands(commands) {}
+  engine::SendResult Send(engine::ConnectionId connection, engine::Channel channel,
+                          std::span<const std::uint8_t> bytes) override {
+    if (engine::PeekKind(bytes) == engine::MessageKind::Command) ++_commands;
+    return MemoryTransport::Send(connection, channel, bytes);
+  }
+
+ private:
+  int& _commands;
+};
+
 TEST(PlayerClientMovementTest, AClientsStickMovesItsOwnPlayerAndEveryoneSeesTheRun) {
   PlayerSession session{1};
+  int commands = 0;
+  session.clients[0]->manager->transportFactory = [&](const engine::TransportSettings& settings,
+                                                      engine::LogSink& sink) {
+    return std::make_unique<CommandCountingTransport>(session.network, settings, sink, commands);
+  };
   ASSERT_NO_FATAL_FAILURE(session.Join());
   PlayerDevice& client = *session.clients[0];
   PlayerController* own = session.OwnCopy(0);
@@ -338,12 +359,16 @@ TEST(PlayerClientMovementTest, AClientsStickMovesItsOwnPlayerAndEveryoneSeesTheR
     stick = client.runtime.CreateObject("Stick")->AddComponent<SingleStick>();
   }
   session.Step(30);
+  commands = 0;
+  session.Step(60);
+  EXPECT_EQ(commands, 0);  // an idle stick asks the server for nothing
   ASSERT_TRUE(own->navMeshAgent->Enabled());
   // Remote copies are placed by replication: their agents stay off.
   EXPECT_FALSE(session.ServerCopyOf(0)->navMeshAgent->Enabled());
   EXPECT_FALSE(client.PlayerWithId("host")->navMeshAgent->Enabled());
 
   const engine::Vector3 from = own->GetTransform().Position();
+  commands = 0;
   {
     engine::Runtime::Scope scope(client.runtime);
     stick->OnPointerDown({0, 0});  // a touch without movement: the character stays put
@@ -357,6 +382,7 @@ TEST(PlayerClientMovementTest, AClientsStickMovesItsOwnPlayerAndEveryoneSeesTheR
   session.StepSeconds(1);
   EXPECT_NEAR(own->GetTransform().Position().z - from.z, 4, 0.3);
   EXPECT_EQ(session.ServerCopyOf(0)->PlayerState.Get(), PlayerController::State::RUNNING);
+  EXPECT_EQ(commands, 1);  // the run was asked for once, not every frame
   {
     engine::Runtime::Scope scope(client.runtime);
     stick->OnPointerUp();

@@ -3,7 +3,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/ui/Image.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/gui/GuiPort.h"
+#include "game/player/PlayerHealthBar.h"
 #include "game/player/StickControllerBase.h"
 #include "game/settings/SettingsManager.h"
 
@@ -91,10 +92,10 @@ TEST_F(PlayerStickTest, ReleaseRestsTheStickAndSwitchesTheModes) {
   engine::SceneObject* images = runtime.CreateObject("Images");
   SingleAimMoveStickController* stick = Make<SingleAimMoveStickController>();
   std::vector<std::string> hud;
-  PlayerUiSink& ui = PlayerUiSink::Of(runtime);
+  GuiPort& ui = GuiPort::Of(runtime);
   ui.hud.owner = images;
-  ui.hud.HideContent = [&hud] { hud.push_back("hide"); };
-  ui.hud.ShowContent = [&hud] { hud.push_back("show"); };
+  ui.hud.hideContent = [&hud] { hud.push_back("hide"); };
+  ui.hud.showContent = [&hud] { hud.push_back("show"); };
   stick->ImgBg = images->AddComponent<engine::Image>();
   stick->ImgJoystick = images->AddComponent<engine::Image>();
   stick->OnPointerDown({0, 0});

@@ -15,9 +15,9 @@
 #include "engine/net/NetworkManager.h"
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/SceneManager.h"
+#include "game/audio/SoundPort.h"
+#include "game/gui/GuiPort.h"
 #include "game/match/MatchManager.h"
-#include "game/match/MatchManagerHud.h"
-#include "game/match/MatchManagerSounds.h"
 #include "game/match/RoomListBuilder.h"
 #include "game/match/RoomManager.h"
 #include "game/player/PlayerController.h"
@@ -120,13 +120,13 @@ struct UiRecord : gametest::UiRecord {
   int cameraFollows = 0;
   void Bind(engine::Runtime& runtime, engine::SceneObject* owner) {
     gametest::UiRecord::Bind(runtime, owner);
-    PlayerUiSink& sink = PlayerUiSink::Of(runtime);
-    sink.camera.owner = owner;
-    sink.camera.Follow = [this](engine::Transform&) { ++cameraFollows; };
+    GuiPort& port = GuiPort::Of(runtime);
+    port.camera.owner = owner;
+    port.camera.follow = [this](engine::Transform&) { ++cameraFollows; };
     auto record = [this](Audio::SoundsetCategory category, const std::string& set) {
       sounds.push_back(std::to_string(static_cast<int>(category)) + ":" + set);
     };
-    MatchSoundSink::Bind(
+    SoundPort::Bind(
         runtime, *owner,
         [this, record](Audio::SoundsetCategory c, const std::string& s, engine::Vector3 at, int) {
           record(c, s);

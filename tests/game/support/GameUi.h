@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "game/match/MatchManagerHud.h"
-#include "game/player/PlayerControllerUi.h"
+#include "game/gui/GuiPort.h"
+#include "game/player/PlayerHealthBar.h"
 
 namespace tamo::gametest {
 
@@ -27,16 +27,14 @@ struct UiRecord {
   // Points the device's player HUD and GUI and the match's GUI at `owner` and records what
   // they are asked to do. The record must outlive the device's frames.
   void Bind(engine::Runtime& runtime, engine::SceneObject* owner) {
-    PlayerUiSink& sink = PlayerUiSink::Of(runtime);
-    sink.hud.owner = owner;
-    sink.hud.HPChanged = [this](float max, float health) { hpChanges.emplace_back(max, health); };
-    sink.hud.UpdateXP = [this](float, float cur, float, int) { xp.push_back(cur); };
-    sink.hud.SetMaxLevel = [this] { ++maxLevelCalls; };
-    sink.gui.owner = owner;
-    sink.gui.OpenWindow = [this](const std::string& header, bool) { windows.push_back(header); };
-    MatchHud& hud = MatchHud::Of(runtime);
-    hud.gui = owner;
-    hud.openPopup = [this](const std::string& header) { windows.push_back("popup:" + header); };
+    GuiPort& port = GuiPort::Of(runtime);
+    port.hud.owner = owner;
+    port.hud.hpChanged = [this](float max, float health) { hpChanges.emplace_back(max, health); };
+    port.hud.updateXp = [this](float, float cur, float, int) { xp.push_back(cur); };
+    port.hud.setMaxLevel = [this] { ++maxLevelCalls; };
+    port.gui.owner = owner;
+    port.gui.openWindow = [this](const std::string& header, bool) { windows.push_back(header); };
+    port.gui.openPopup = [this](const std::string& header) { windows.push_back("popup:" + header); };
   }
 };
 

@@ -1,40 +1,24 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
+#include "game/audio/SoundsetCategory.h"
 
 namespace tamo::engine {
 class Runtime;
 }
 
-namespace tamo::Audio {
-
-// The kinds of sound sets; the value travels on the wire as a packed int.
-enum class SoundsetCategory : std::int32_t {
-  ATTACK = 0,
-  UI_SOUNDS = 1,
-  PLAYER_VOICES = 2,
-  ENEMY_VOICES = 3,
-  FOOTSTEPS = 4,
-  EXPLOSIONS = 5,
-  IMPACTS = 6,
-  ABILITY = 7,
-};
-
-}  // namespace tamo::Audio
-
 namespace tamo {
 
-// Where the match's sound broadcasts end up on a device: the device's game sound
-// controller fills this in when it is created (Bind) and empties it when it goes away
-// (Unbind). Until one is bound, or once its owner object is gone, a relayed sound is
-// skipped without a message, as for any missing optional singleton. One per device (a
-// runtime service).
-struct MatchSoundSink {
+// The sound port of a device: every sound game code plays goes through here. The device's
+// game sound controller fills it in when it is created (Bind) and empties it when it goes
+// away (Unbind). Until one is bound, or once its owner object is gone, a sound is skipped
+// without a message, as for any missing optional singleton. One per device (a runtime
+// service).
+struct SoundPort {
   using PlayAt = std::function<void(Audio::SoundsetCategory category, const std::string& setName,
                                     engine::Vector3 position, int forceIndex)>;
   using PlayAtListener =
@@ -45,7 +29,7 @@ struct MatchSoundSink {
   PlayAtListener playSfxAtListener;  // a game sound at the listener
   PlayAtListener playMenuSound;      // a menu sound
 
-  static MatchSoundSink& Of(engine::Runtime& runtime);
+  static SoundPort& Of(engine::Runtime& runtime);
   // Hooks the device's controller; `owner` is the object whose life bounds the calls.
   static void Bind(engine::Runtime& runtime, engine::Object& owner, PlayAt sfx, PlayAtListener atListener,
                    PlayAtListener menu);

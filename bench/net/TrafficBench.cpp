@@ -1,0 +1,338 @@
+// What the replication costs on the wire, through ENet on 127.0.0.1 in real time: a server
+// and its clients as separate runtimes in this process, each client behind a UDP relay that
+// counts the datagrams and their bytes both ways. The bytes are what goes on the wire: the
+// UDP payload (ENet's own headers in it) and 28 bytes of IPv4 and UDP header a datagram.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/GameDevice.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/net/NetworkTransform.h"
+#include "engine/net/SyncVar.h"
+#include "engine/net/transport/EnetTransport.h"
+#include "game/match/TamoNetworkManager.h"
+
+namespace tamo::engine {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kWarmUpSeconds = 1.0;
+constexpr double kMeasureSeconds = 5.0;
+constexpr const char* kAsset = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+constexpr long kIpUdpHeader = 28;
+
+// Passes datagrams between a client and the server's port and counts them.
+class UdpRelay {
+ public:
+  struct Count {
+    long datagrams = 0;
+    long bytes = 0;
+  };
+
+  explicit UdpRelay(std::uint16_t serverPort) {
+    sockaddr_in address = Loopback(0);
+    _front = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    _back = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    bind(_front, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(_front, reinterpret_cast<sockaddr*>(&address), &length);
+    _port = ntohs(address.sin_port);
+    sockaddr_in server = Loopback(serverPort);
+    connect(_back, reinterpret_cast<sockaddr*>(&server), sizeof server);
+  }
+  ~UdpRelay() {
+    close(_front);
+    close(_back);
+  }
+  UdpRelay(const UdpRelay&) = delete;
+  UdpRelay& operator=(const UdpRelay&) = delete;
+
+  std::uint16_t Port() const { return _port; }
+  void Pump() {
+    std::vector<std::uint8_t> buffer(65536);
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    for (ssize_t n; (n = recvfrom(_front, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                                  &length)) >= 0;
+         length = sizeof from) {
+      _client = from;
+      _knowsClient = true;
+      Add(up, n);
+      send(_back, buffer.data(), static_cast<std::size_t>(n), 0);
+    }
+    for (ssize_t n; (n = recv(_back, buffer.data(), buffer.size(), 0)) >= 0;) {
+      Add(down, n);
+      if (_knowsClient)
+        sendto(_front, buffer.data(), static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&_client),
+               sizeof _client);
+    }
+  }
+  void Reset() { up = down = {}; }
+
+  Count up;    // client to server
+  Count down;  // server to client
+
+ private:
+  static sockaddr_in Loopback(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+  }
+  static void Add(Count& count, ssize_t bytes) {
+    ++count.datagrams;
+    count.bytes += bytes + kIpUdpHeader;
+  }
+
+  int _front = -1;
+  int _back = -1;
+  std::uint16_t _port = 0;
+  sockaddr_in _client{};
+  bool _knowsClient = false;
+};
+
+std::uint16_t PortOf(const std::string& address) {
+  return static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+}
+
+// Runs `frame` once a frame in real time (the ENet peers keep real time for their pings and
+// acknowledgements) until `done` holds or `seconds` pass; false on the latter.
+bool RunFrames(double seconds, const std::function<void()>& frame, const std::function<bool()>& done = {}) {
+  auto next = std::chrono::steady_clock::now();
+  for (int f = 0; f < static_cast<int>(seconds / kFrame); ++f) {
+    frame();
+    if (done && done()) return true;
+    next += std::chrono::microseconds(static_cast<long>(kFrame * 1e6));
+    std::this_thread::sleep_until(next);
+  }
+  return !done;
+}
+
+void Report(benchmark::State& state, const std::vector<UdpRelay*>& relays) {
+  double down = 0, up = 0, downDatagrams = 0, upDatagrams = 0;
+  for (UdpRelay* relay : relays) {
+    down = std::max(down, relay->down.bytes * 8 / kMeasureSeconds / 1000);
+    up = std::max(up, relay->up.bytes * 8 / kMeasureSeconds / 1000);
+    downDatagrams = std::max(downDatagrams, relay->down.datagrams / kMeasureSeconds);
+    upDatagrams = std::max(upDatagrams, relay->up.datagrams / kMeasureSeconds);
+  }
+  // The busiest client of the run.
+  state.counters["kbit_s_to_client"] = down;
+  state.counters["kbit_s_to_server"] = up;
+  state.counters["datagrams_s_to_client"] = downDatagrams;
+  state.counters["datagrams_s_to_server"] = upDatagrams;
+}
+
+// Counts `kMeasureSeconds` of frames through the relays, after a warm-up.
+void Measure(benchmark::State& state, const std::vector<UdpRelay*>& relays,
+             const std::function<void()>& frame, double warmUpSeconds = kWarmUpSeconds) {
+  RunFrames(warmUpSeconds, frame);
+  for (UdpRelay* relay : relays) relay->Reset();
+  RunFrames(kMeasureSeconds, frame);
+  Report(state, relays);
+}
+
+// --- networked objects of the engine ---------------------------------------------------
+
+class Gauge : public NetworkBehaviour {
+ public:
+  SyncVar<float> value{this, 0.f};
+};
+
+SceneObject* MakeObject(Runtime& runtime, bool moves) {
+  SceneObject* object = runtime.CreateObject("Object");
+  object->AddComponent<NetworkIdentity>()->assetId = kAsset;
+  if (moves)
+    object->AddComponent<NetworkTransform>();
+  else
+    object->AddComponent<Gauge>();
+  return object;
+}
+
+// A server with `count` objects and one client that has them all, over ENet through a relay.
+struct EngineRoom {
+  Runtime server, client;
+  std::unique_ptr<UdpRelay> relay;
+  std::vector<SceneObject*> objects;
+
+  bool Start(int count, bool moves) {
+    server.Log().SetWriter([](const LogEntry&) {});
+    client.Log().SetWriter([](const LogEntry&) {});
+    std::string error;
+    NetworkServer& host = NetworkSession::Of(server).Server();
+    if (!host.Listen(std::make_unique<EnetTransport>(), "127.0.0.1:0", error)) return false;
+    relay = std::make_unique<UdpRelay>(PortOf(host.GetTransport()->LocalAddress()));
+    NetworkClient& remote = NetworkSession::Of(client).Client();
+    remote.RegisterSpawnHandler(
+        kAsset, [this, moves](const std::string&, Vector3, Quaternion) { return MakeObject(client, moves); });
+    if (!remote.Connect(std::make_unique<EnetTransport>(), "127.0.0.1:" + std::to_string(relay->Port()),
+                        error))
+      return false;
+    {
+      Runtime::Scope scope(server);
+      for (int i = 0; i < count; ++i) {
+        objects.push_back(MakeObject(server, moves));
+        host.Spawn(objects.back());
+      }
+    }
+    return RunFrames(
+        20, [&] { Frame(); },
+        [&] {
+          return static_cast<int>(NetworkSession::Of(client).Client().SpawnedObjects().size()) == count;
+        });
+  }
+  void Frame() {
+    server.Step(kFrame);
+    relay->Pump();
+    client.Step(kFrame);
+    relay->Pump();
+  }
+};
+
+// Moving objects: each walks at 4 m/s on a circle of its own (so its heading turns every
+// tick), or back and forth along a line (its heading turns at the ends only).
+void BM_MovingObjects(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  bool circling = state.range(1) != 0;
+  for (auto _ : state) {
+    EngineRoom room;
+    if (!room.Start(count, true)) {
+      state.SkipWithError("the client did not get the objects");
+      return;
+    }
+    double time = 0;
+    auto move = [&] {
+      time += kFrame;
+      for (int i = 0; i < count; ++i) {
+        float radius = 2.f + static_cast<float>(i % 8);
+        Vector3 center{static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20 % 20) - 10};
+        Vector3 at, forward;
+        if (circling) {
+          float angle = static_cast<float>(time) * 4 / radius + static_cast<float>(i);
+          at = center + Vector3{std::cos(angle), 0, std::sin(angle)} * radius;
+          forward = {-std::sin(angle), 0, std::cos(angle)};
+        } else {
+          float phase = std::fmod(static_cast<float>(time) * 4 + static_cast<float>(i), 4 * radius);
+          bool out = phase < 2 * radius;
+          at = center + Vector3{out ? phase : 4 * radius - phase, 0, 0};
+          forward = {out ? 1.f : -1.f, 0, 0};
+        }
+        room.objects[static_cast<std::size_t>(i)]->GetTransform().SetPositionAndRotation(
+            at, Quaternion::LookRotation(forward));
+      }
+      room.Frame();
+    };
+    Measure(state, {room.relay.get()}, move);
+  }
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_MovingObjects)
+    ->ArgNames({"objects", "circling"})
+    ->Args({200, 1})
+    ->Args({800, 1})
+    ->Args({200, 0})
+    ->Args({800, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 200 objects each changing one replicated float every frame (sent at its 10 Hz rate).
+void BM_ChangingFloats(benchmark::State& state) {
+  constexpr int kObjects = 200;
+  for (auto _ : state) {
+    EngineRoom room;
+    if (!room.Start(kObjects, false)) {
+      state.SkipWithError("the client did not get the objects");
+      return;
+    }
+    float value = 0;
+    auto change = [&] {
+      value += 1;
+      for (SceneObject* object : room.objects) object->GetComponent<Gauge>()->value = value;
+      room.Frame();
+    };
+    Measure(state, {room.relay.get()}, change);
+  }
+}
+BENCHMARK(BM_ChangingFloats)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- the game ----------------------------------------------------------------------------
+
+app::Options GameOptions(app::NetRole role, std::uint64_t seed, const std::string& profile) {
+  app::Options options;
+  options.headless = true;
+  options.role = role;
+  options.seed = seed;
+  options.profile = profile;
+  options.content = TAMO_SOURCE_DIR "/content";
+  if (role == app::NetRole::Host) {
+    options.port = 0;
+    options.listenHost = "127.0.0.1";
+  }
+  return options;
+}
+
+// A host and three clients of the real game in the start room, nobody touching anything.
+void BM_IdleRoomOfFourPlayers(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<app::GameDevice>> devices;
+    std::vector<std::unique_ptr<UdpRelay>> relays;
+    devices.push_back(std::make_unique<app::GameDevice>(GameOptions(app::NetRole::Host, 11, "host"),
+                                                        std::vector<std::string>{}, ""));
+    std::string error;
+    if (!devices[0]->Begin(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    auto frame = [&] {
+      for (auto& device : devices) {
+        device->Step(kFrame);
+        for (auto& relay : relays) relay->Pump();
+      }
+    };
+    if (!RunFrames(20, frame, [&] { return devices[0]->ListeningPort() != 0; })) {
+      state.SkipWithError("the host did not start");
+      return;
+    }
+    for (int i = 0; i < 3; ++i) {
+      relays.push_back(std::make_unique<UdpRelay>(devices[0]->ListeningPort()));
+      app::Options options = GameOptions(app::NetRole::Client, 20 + i, "client" + std::to_string(i));
+      options.connectAddress = "127.0.0.1:" + std::to_string(relays.back()->Port());
+      devices.push_back(std::make_unique<app::GameDevice>(options, std::vector<std::string>{}, ""));
+      if (!devices.back()->Begin(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+    auto allIn = [&] {
+      for (auto& device : devices)
+        if (!device->Joined() || device->PlayerCount() != 4) return false;
+      return true;
+    };
+    if (!RunFrames(30, frame, allIn)) {
+      state.SkipWithError("the clients did not join");
+      return;
+    }
+    std::vector<UdpRelay*> counted;
+    for (auto& relay : relays) counted.push_back(relay.get());
+    Measure(state, counted, frame, 2 * kWarmUpSeconds);
+  }
+}
+BENCHMARK(BM_IdleRoomOfFourPlayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace tamo::engine

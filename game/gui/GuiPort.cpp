@@ -1,0 +1,43 @@
+#include "game/gui/GuiPort.h"
+
+#include "engine/core/Runtime.h"
+
+namespace tamo {
+namespace {
+
+// A call through a part of the port: only while its owner lives and the call is filled.
+template <class F, class... Args>
+void Through(const engine::ObjectRef& owner, const F& call, Args&&... args) {
+  if (owner.IsAlive() && call) call(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+GuiPort& GuiPort::Of(engine::Runtime& runtime) { return runtime.GetServices().Get<GuiPort>(); }
+
+void GuiPort::OpenWindow(const std::string& header, bool addToHistory) const {
+  Through(gui.owner, gui.openWindow, header, addToHistory);
+}
+void GuiPort::OpenPopup(const std::string& header) const { Through(gui.owner, gui.openPopup, header); }
+void GuiPort::ShowMessage(const std::string& templateName, const std::string& text, float seconds) const {
+  Through(gui.owner, gui.showMessage, templateName, text, seconds);
+}
+void GuiPort::ShowLoadingScreen() const { Through(gui.owner, gui.showLoadingScreen); }
+void GuiPort::HideLoadingScreen() const { Through(gui.owner, gui.hideLoadingScreen); }
+void GuiPort::SwitchToMainMenu() const { Through(gui.owner, gui.switchToMainMenu); }
+
+void GuiPort::HPChanged(float maxHp, float health) const { Through(hud.owner, hud.hpChanged, maxHp, health); }
+void GuiPort::UpdateXP(float prev, float cur, float next, int curlvl) const {
+  Through(hud.owner, hud.updateXp, prev, cur, next, curlvl);
+}
+void GuiPort::SetMaxLevel() const { Through(hud.owner, hud.setMaxLevel); }
+void GuiPort::ShowKills(int kills) const { Through(hud.owner, hud.showKills, kills); }
+void GuiPort::HideHudContent() const { Through(hud.owner, hud.hideContent); }
+void GuiPort::ShowHudContent() const { Through(hud.owner, hud.showContent); }
+void GuiPort::SetAddressLabel(const std::string& text) const {
+  Through(hud.owner, hud.setAddressLabel, text);
+}
+
+void GuiPort::CameraFollow(engine::Transform& target) const { Through(camera.owner, camera.follow, target); }
+
+}  // namespace tamo

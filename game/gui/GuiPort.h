@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace tamo::engine {
+class Runtime;
+class Transform;
+}  // namespace tamo::engine
+
+namespace tamo {
+
+// The interface port of a device: everything game code asks of the interface, in one
+// place. The interface's managers fill their part when they are created (the GUI manager
+// its windows, popups, messages and loading screen; the HUD manager its numbers; the
+// camera rig its target), each naming the object whose life bounds the calls. A part that
+// is not filled, or whose owner is gone, is skipped without a message, as for any missing
+// singleton. One per device (a runtime service).
+class GuiPort {
+ public:
+  struct Gui {
+    engine::ObjectRef owner;
+    std::function<void(const std::string& header, bool addToHistory)> openWindow;
+    std::function<void(const std::string& header)> openPopup;
+    // A message template by name with its text, shown for `seconds` and then hiding itself.
+    std::function<void(const std::string& templateName, const std::string& text, float seconds)> showMessage;
+    std::function<void()> showLoadingScreen;
+    std::function<void()> hideLoadingScreen;
+    std::function<void()> switchToMainMenu;  // the main-menu look
+  };
+  struct Hud {
+    engine::ObjectRef owner;
+    std::function<void(float maxHp, float health)> hpChanged;
+    std::function<void(float prev, float cur, float next, int curlvl)> updateXp;
+    std::function<void()> setMaxLevel;
+    std::function<void(int kills)> showKills;
+    // The touch stick hides the HUD's content while a finger is on it.
+    std::function<void()> hideContent;
+    std::function<void()> showContent;
+    std::function<void(const std::string& text)> setAddressLabel;
+  };
+  struct Camera {
+    engine::ObjectRef owner;
+    std::function<void(engine::Transform& target)> follow;
+  };
+
+  Gui gui;
+  Hud hud;
+  Camera camera;
+
+  static GuiPort& Of(engine::Runtime& runtime);
+
+  bool HasGui() const { return gui.owner.IsAlive(); }
+  bool HasHud() const { return hud.owner.IsAlive(); }
+  bool HasCamera() const { return camera.owner.IsAlive(); }
+
+  // Each runs through the part that is filled, or does nothing.
+  void OpenWindow(const std::string& header, bool addToHistory) const;
+  void OpenPopup(const std::string& header) const;
+  void ShowMessage(const std::string& templateName, const std::string& text, float seconds) const;
+  void ShowLoadingScreen() const;
+  void HideLoadingScreen() const;
+  void SwitchToMainMenu() const;
+  void HPChanged(float maxHp, float health) const;
+  void UpdateXP(float prev, float cur, float next, int curlvl) const;
+  void SetMaxLevel() const;
+  void ShowKills(int kills) const;
+  void HideHudContent() const;
+  void ShowHudContent() const;
+  void SetAddressLabel(const std::string& text) const;
+  void CameraFollow(engine::Transform& target) const;
+};
+
+}  // namespace tamo
