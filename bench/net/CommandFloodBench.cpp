@@ -1,6 +1,6 @@
 // The host's frame time, memory and log while one joined client floods it with ordinary
 // commands over real UDP on 127.0.0.1 and another plays, beside the same match idle. The
-// flooder is the commandflood tool in a process of its own, so this process's memory is the
+// flooder is the tamo-commandflood tool in a process of its own, so this process's memory is the
 // host's (and the honest client's, which stays the same).
 #include <benchmark/benchmark.h>
 #include <signal.h>

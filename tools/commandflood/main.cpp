@@ -1,7 +1,7 @@
-// commandflood: joins a host as a hostile client would and floods it with one of the game's
+// tamo-commandflood: joins a host as a hostile client would and floods it with one of the game's
 // ordinary commands, a given number each frame, for a while; says how it ended. For trying a
 // host's limits by hand and for the benchmarks; honest players never do this.
-//   commandflood --connect 127.0.0.1:7777 --command pause --per-frame 200 --seconds 10
+//   tamo-commandflood --connect 127.0.0.1:7777 --command pause --per-frame 200 --seconds 10
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(cli, argc, argv);
   std::optional<FloodCommand> command = tamo::app::ParseFloodCommand(commandName);
   if (!command) {
-    std::fprintf(stderr, "commandflood: no command '%s'\n", commandName.c_str());
+    std::fprintf(stderr, "tamo-commandflood: no command '%s'\n", commandName.c_str());
     return 2;
   }
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   tamo::app::GameDevice device(options, {}, "");
   std::string error;
   if (!device.Begin(error)) {
-    std::fprintf(stderr, "commandflood: %s\n", error.c_str());
+    std::fprintf(stderr, "tamo-commandflood: %s\n", error.c_str());
     return 2;
   }
   // Real time, as a player's device runs: one fixed step every 1/60 s.
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
   }
-  std::printf("commandflood: %ld %s sent in %d frames; %s\n", sent, tamo::app::FloodCommandName(*command),
-              floodFrames,
+  std::printf("tamo-commandflood: %ld %s sent in %d frames; %s\n", sent,
+              tamo::app::FloodCommandName(*command), floodFrames,
               device.State() == tamo::app::RoleState::Failed ? ("ended: " + device.Failure()).c_str()
                                                              : "still joined");
   return 0;
