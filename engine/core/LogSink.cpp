@@ -90,4 +90,9 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::string OutsideText(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return Printable(text);
+  return Printable(text.substr(0, maxBytes)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace tamo::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -76,5 +77,8 @@ class LogCapture {
 // Text from outside (a file, a caller, the network) with control, non-ASCII, quote and
 // backslash bytes shown as \xNN, so the line that reports it stays one readable line.
 std::string Printable(std::string_view text);
+// Outside text for a log line: Printable, cut to its first `maxBytes` bytes, saying how long
+// it was when cut, so what a peer sends cannot make the line long.
+std::string OutsideText(std::string_view text, std::size_t maxBytes = 64);
 
 }  // namespace tamo::engine

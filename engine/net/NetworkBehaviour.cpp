@@ -5,6 +5,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
 #include "engine/scene/SceneObject.h"
 
@@ -110,5 +111,17 @@ NetMethod::NetMethod(NetworkBehaviour* owner, NetMethodKind kind, std::string na
 // Objects are destroyed at the end of the frame, so the owner outlives the body it ran.
 void NetMethod::BeginRemoteCommand() { ++_owner->_remoteCommands; }
 void NetMethod::EndRemoteCommand() { --_owner->_remoteCommands; }
+
+void NetworkBehaviour::RefuseCommand(std::string_view what, std::string_view outsideText) const {
+  std::string line(what);
+  if (!outsideText.empty()) line += ": \"" + OutsideText(outsideText) + "\"";
+  NetworkSession* session = Session();
+  NetworkConnection* connection = ConnectionToClient();
+  if (session && session->IsServerActive() && connection) {
+    session->Server().Refuse(*connection, std::move(line));
+    return;
+  }
+  runtime().Log().Write(LogType::Error, std::move(line));
+}
 
 }  // namespace tamo::engine

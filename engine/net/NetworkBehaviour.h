@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/net/NetworkMember.h"
@@ -68,6 +69,10 @@ class NetworkBehaviour : public Behaviour {
   double lastSyncTime = -1e9;
   // A name for log lines: the class and the object.
   std::string Describe() const;
+  // Reports a command of this object's client refused by the server code that runs it: an
+  // error line without stack, the sender's text cut and escaped, and no more than the
+  // server's refusal lines a second for that client ("CmdX refused for Y: <text>").
+  void RefuseCommand(std::string_view what, std::string_view outsideText = {}) const;
   std::string ClassName() const;
 
  private:

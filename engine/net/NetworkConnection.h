@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Object.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkLimits.h"
 #include "engine/net/SnapshotHistory.h"
 #include "engine/net/transport/Transport.h"
 
@@ -37,6 +40,8 @@ class NetworkConnection {
   const std::set<std::uint32_t>& Owned() const { return _owned; }
 
   std::string Describe() const;
+  // Over a limit and being closed: nothing more is read from it or sent to it.
+  bool IsClosing() const { return _closing; }
 
  private:
   friend class NetworkServer;
@@ -49,6 +54,17 @@ class NetworkConnection {
   std::set<std::uint32_t> _owned;
   std::set<std::uint32_t> _known;  // objects the client has been sent and not told gone
   SnapshotHistory _snapshots;      // what it has of their positions
+
+  // What the client may still send and be sent (see ConnectionLimits), started when it opens.
+  bool _closing = false;
+  TokenBucket _messages;
+  TokenBucket _reliableBytesOut;
+  // Commands with a rate of their own, by object, behaviour and method.
+  std::map<std::tuple<std::uint32_t, std::uint8_t, std::uint32_t>, TokenBucket> _commandRates;
+  // This second's refusal lines: since when, how many written, how many only counted.
+  double _refusalsSince = 0;
+  int _refusalsWritten = 0;
+  long _refusalsUnwritten = 0;
 };
 
 }  // namespace tamo::engine

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/net/NetStream.h"
+#include "engine/net/NetworkLimits.h"
 
 namespace tamo::engine {
 
@@ -63,6 +65,8 @@ class NetMethod {
   NetMethodKind Kind() const { return _kind; }
   int Id() const { return _id; }
   NetworkBehaviour& Behaviour() const { return *_owner; }
+  // How often one client may call it, beyond the limit on all its messages; none for most.
+  const std::optional<RateLimit>& Rate() const { return _rate; }
 
   // Reads the arguments (the whole rest of the message) and runs the method's body here.
   // False, with the reader's reason, when the arguments do not read.
@@ -75,6 +79,7 @@ class NetMethod {
   void EndRemoteCommand();
 
   NetworkBehaviour* _owner;
+  std::optional<RateLimit> _rate;
 
  private:
   NetMethodKind _kind;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -67,12 +68,16 @@ class MethodBody : public NetMethod {
 //   CmdFire(2.f, aim);
 // Server code calling it runs the body directly. A client without authority over the
 // object does not send it ("Trying to send command for object without authority.").
+// A command a person gives by hand declares that rate; a client calling it faster is closed:
+//   Command<bool> CmdPause{this, "CmdPause", &Player::CmdPauseServer, kHumanRate};
 template <NetValue... Args>
 class Command final : public detail::MethodBody<Args...> {
  public:
   template <class C, class F>
-  Command(C* owner, std::string name, F body)
-      : detail::MethodBody<Args...>(owner, NetMethodKind::Command, std::move(name), body) {}
+  Command(C* owner, std::string name, F body, std::optional<RateLimit> rate = {})
+      : detail::MethodBody<Args...>(owner, NetMethodKind::Command, std::move(name), body) {
+    this->_rate = rate;
+  }
 
   void operator()(Args... args) {
     NetworkBehaviour& behaviour = this->Behaviour();

@@ -92,8 +92,8 @@ void NetworkServer::Disconnect(NetworkConnection& connection) {
     _session.Client().Disconnect();
     return;
   }
-  ConnectionId id = connection.Id();
-  if (_transport) _transport->Disconnect(id);  // the Disconnected event removes it
+  connection._closing = true;
+  if (_transport) _transport->Disconnect(connection.Id());  // the Disconnected event removes it
 }
 
 NetworkConnection& NetworkServer::ConnectLocalClient() {
@@ -118,6 +118,7 @@ void NetworkServer::RemoveConnection(ConnectionId id) {
   }
   connection = FindConnection(id);
   if (!connection) return;
+  WriteUnwrittenRefusals(*connection);
   for (auto& [netId, ref] : _spawned)
     if (NetworkIdentity* identity = ref.Get()) identity->_observers.erase(id);
   // Objects it still owns stay on the server without an owner.
@@ -165,7 +166,8 @@ void NetworkServer::ResumeMessageProcessing() { _paused = false; }
 
 void NetworkServer::SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes,
                            Channel channel) {
-  if (connection.IsLocal() || !_transport) return;
+  if (connection.IsLocal() || !_transport || connection._closing) return;
+  if (channel == Channel::ReliableOrdered && !AdmitReliableSend(connection, bytes.size())) return;
   SendResult result = _transport->Send(connection.Id(), channel, bytes);
   if (result == SendResult::Sent || result == SendResult::UnknownConnection) return;
   if (channel == Channel::Unreliable) {
@@ -207,6 +209,8 @@ void NetworkServer::Receive() {
   _transport->Service(_runtime.Clock().UnscaledTime());
   TransportEvent event;
   while (_transport && _transport->Poll(event)) {
+    // Budgets are drawn on arrival, so messages held through a scene load count too.
+    if (event.type == TransportEvent::Type::Data && !AdmitMessage(event)) continue;
     if (event.type == TransportEvent::Type::Data && (_paused || !_held.empty()) &&
         !HandleWhilePaused(event)) {
       Hold(std::move(event));
@@ -214,6 +218,7 @@ void NetworkServer::Receive() {
     }
     HandleEvent(event);
   }
+  WriteDueRefusalCounts();
 }
 
 bool NetworkServer::HandleWhilePaused(const TransportEvent& event) const {
@@ -228,12 +233,9 @@ void NetworkServer::Hold(TransportEvent event) {
   if (count >= kMaxHeldPerConnection) {
     if (count == kMaxHeldPerConnection) {
       ++count;  // said once; the Disconnected event clears the count
-      NetworkConnection* connection = FindConnection(event.connection);
-      _runtime.Log().Write(LogType::Warning,
-                           "Dropped " + (connection ? connection->Describe() : std::string("a connection")) +
-                               ": more than " + std::to_string(kMaxHeldPerConnection) +
-                               " messages while the server loads a scene");
-      if (connection) Disconnect(*connection);
+      if (NetworkConnection* connection = FindConnection(event.connection))
+        CloseOverLimit(*connection, "more than " + std::to_string(kMaxHeldPerConnection) +
+                                        " messages while the server loads a scene");
     }
     return;
   }
@@ -243,10 +245,13 @@ void NetworkServer::Hold(TransportEvent event) {
 
 void NetworkServer::HandleEvent(TransportEvent& event) {
   switch (event.type) {
-    case TransportEvent::Type::Connected:
-      _connections[event.connection] = std::make_unique<NetworkConnection>(
-          event.connection, false, _transport->RemoteAddress(event.connection));
+    case TransportEvent::Type::Connected: {
+      auto connection = std::make_unique<NetworkConnection>(event.connection, false,
+                                                            _transport->RemoteAddress(event.connection));
+      OpenLimits(*connection);
+      _connections[event.connection] = std::move(connection);
       break;
+    }
     case TransportEvent::Type::Disconnected:
       RemoveConnection(event.connection);
       std::erase_if(_held, [&](const TransportEvent& held) { return held.connection == event.connection; });

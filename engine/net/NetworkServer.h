@@ -55,7 +55,17 @@ class NetworkServer {
   // The ids of the admitted connections: for loops that run code which may add or drop some.
   std::vector<ConnectionId> ConnectionIds() const;
   NetworkConnection* LocalConnection() const { return FindConnection(kLocalConnection); }
+  // Closes the connection; nothing more is read from it or sent to it meanwhile.
   void Disconnect(NetworkConnection& connection);
+
+  // What each client may send and be sent (set before Listen); one over a limit is closed
+  // with an error line.
+  ConnectionLimits limits;
+  // Reports something the connection sent that was refused: an error line, at most
+  // limits.refusalLinesPerSecond a second for one connection; beyond that they are counted
+  // and the count is written once the second is over. The line carries no outside text
+  // unless it went through OutsideText.
+  void Refuse(NetworkConnection& connection, std::string line);
 
   // Starts sending the client the objects it may observe (with the scenes it reported).
   void SetClientReady(NetworkConnection& connection);
@@ -140,8 +150,18 @@ class NetworkServer {
   void HandleClientCall(NetworkConnection& connection, NetReader& reader, MessageKind kind);
   void HandleClientTransform(NetworkConnection& connection, NetReader& reader);
   void HandleSnapshotAck(NetworkConnection& connection, NetReader& reader);
-  void Drop(MessageKind kind, const NetworkConnection& connection, const std::string& reason);
+  void Drop(MessageKind kind, NetworkConnection& connection, const std::string& reason);
   void RemoveConnection(ConnectionId id);
+
+  // The limits (NetworkServerLimits.cpp): each takes from the connection's budget and closes
+  // it, with an error line, when the budget is spent.
+  void OpenLimits(NetworkConnection& connection);
+  bool AdmitMessage(const TransportEvent& event);
+  bool AdmitCommand(NetworkConnection& connection, const CallMessage& call, const NetMethod& method);
+  bool AdmitReliableSend(NetworkConnection& connection, std::size_t bytes);
+  void CloseOverLimit(NetworkConnection& connection, const std::string& what);
+  void WriteUnwrittenRefusals(NetworkConnection& connection);
+  void WriteDueRefusalCounts();
 
   bool CanObserve(NetworkIdentity& identity, const NetworkConnection& connection) const;
   void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);

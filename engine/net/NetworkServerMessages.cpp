@@ -9,20 +9,19 @@
 
 namespace tamo::engine {
 
-void NetworkServer::Drop(MessageKind kind, const NetworkConnection& connection, const std::string& reason) {
-  _runtime.Log().Write(LogType::Warning, std::string("Dropped ") + MessageKindName(kind) + " message from " +
-                                             connection.Describe() + ": " + reason);
+void NetworkServer::Drop(MessageKind kind, NetworkConnection& connection, const std::string& reason) {
+  Refuse(connection, std::string("Dropped ") + MessageKindName(kind) + " message from " +
+                         connection.Describe() + ": " + reason);
 }
 
 void NetworkServer::HandleMessage(ConnectionId from, std::span<const std::uint8_t> bytes, Channel) {
   NetworkConnection* connection = FindConnection(from);
-  if (!connection) return;
+  if (!connection || connection->_closing) return;
   std::optional<MessageKind> kind = PeekKind(bytes);
   if (!kind) {
-    _runtime.Log().Write(LogType::Warning,
-                         bytes.empty() ? "Dropped an empty message from " + connection->Describe()
-                                       : "Dropped a message of unknown kind " + std::to_string(bytes[0]) +
-                                             " from " + connection->Describe());
+    Refuse(*connection, bytes.empty() ? "Dropped an empty message from " + connection->Describe()
+                                      : "Dropped a message of unknown kind " + std::to_string(bytes[0]) +
+                                            " from " + connection->Describe());
     return;
   }
   NetReader reader(bytes.subspan(1), &_runtime);
@@ -66,9 +65,9 @@ void NetworkServer::HandleHello(NetworkConnection& connection, NetReader& reader
   if (connection.IsAuthenticated())
     return Drop(MessageKind::Hello, connection, "the connection already said hello");
   if (hello.protocolVersion != kNetProtocolVersion) {
-    _runtime.Log().Write(LogType::Warning, "Refused " + connection.Describe() + ": protocol version " +
-                                               std::to_string(hello.protocolVersion) +
-                                               ", this server speaks " + std::to_string(kNetProtocolVersion));
+    Refuse(connection, "Refused " + connection.Describe() + ": protocol version " +
+                           std::to_string(hello.protocolVersion) + ", this server speaks " +
+                           std::to_string(kNetProtocolVersion));
     Disconnect(connection);
     return;
   }
@@ -138,12 +137,11 @@ void NetworkServer::HandleCommand(NetworkConnection& connection, NetReader& read
   if (!target.problem.empty()) return Drop(MessageKind::Command, connection, target.problem);
   if (target.method->Kind() != NetMethodKind::Command)
     return Drop(MessageKind::Command, connection, target.method->Name() + " is not a command");
-  if (target.identity->OwnerId() != connection.Id()) {
-    _runtime.Log().Write(LogType::Warning,
-                         "Refused command " + target.method->Name() + " on " + target.identity->Describe() +
-                             " from " + connection.Describe() + ": the connection does not own the object");
-    return;
-  }
+  if (target.identity->OwnerId() != connection.Id())
+    return Refuse(connection, "Refused command " + target.method->Name() + " on " +
+                                  target.identity->Describe() + " from " + connection.Describe() +
+                                  ": the connection does not own the object");
+  if (!AdmitCommand(connection, call, *target.method)) return;
   if (!target.method->Invoke(reader))
     Drop(MessageKind::Command, connection, "arguments of " + target.method->Name() + ": " + reader.Error());
 }
@@ -153,10 +151,8 @@ void NetworkServer::HandleClientCall(NetworkConnection& connection, NetReader& r
   if (!call.Serialize(reader)) return Drop(kind, connection, reader.Error());
   CallTarget target = FindTarget(FindSpawned(call.netId), call);
   if (!target.problem.empty()) return Drop(kind, connection, target.problem);
-  if (kind == MessageKind::Rpc)
-    LogRpcOnServer(_runtime.Log(), target.method->Name());
-  else
-    LogTargetRpcOnServer(_runtime.Log(), target.method->Name());
+  Refuse(connection, kind == MessageKind::Rpc ? RpcOnServerText(target.method->Name())
+                                              : TargetRpcOnServerText(target.method->Name()));
 }
 
 void NetworkServer::HandleClientTransform(NetworkConnection& connection, NetReader& reader) {
@@ -171,12 +167,9 @@ void NetworkServer::HandleClientTransform(NetworkConnection& connection, NetRead
   if (!mover)
     return Drop(MessageKind::ClientTransform, connection,
                 identity->Describe() + " has no NetworkTransform there");
-  if (identity->OwnerId() != connection.Id() || !mover->clientAuthority) {
-    _runtime.Log().Write(LogType::Warning, "Refused movement of " + identity->Describe() + " from " +
-                                               connection.Describe() +
-                                               ": the connection may not move the object");
-    return;
-  }
+  if (identity->OwnerId() != connection.Id() || !mover->clientAuthority)
+    return Refuse(connection, "Refused movement of " + identity->Describe() + " from " +
+                                  connection.Describe() + ": the connection may not move the object");
   mover->OnClientSnapshot(move);
 }
 

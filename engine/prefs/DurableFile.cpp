@@ -1,6 +1,7 @@
 #include "engine/prefs/DurableFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -58,6 +60,21 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
   return 0;
 }
 
+constexpr std::string_view TemporaryMark = ".tmp-";
+constexpr std::size_t TemporaryUniqueLength = 6;  // the XXXXXX that mkostemp fills
+
+// "<name>.tmp-" and six of mkostemp's letters and digits, nothing else.
+bool IsTemporaryName(const std::string& candidate, const std::string& target) {
+  std::string prefix = target + std::string(TemporaryMark);
+  if (candidate.size() != prefix.size() + TemporaryUniqueLength || !candidate.starts_with(prefix))
+    return false;
+  for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
+    char c = candidate[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteFileDurably(const std::filesystem::path& file, std::string_view content,
@@ -68,7 +85,7 @@ bool WriteFileDurably(const std::filesystem::path& file, std::string_view conten
   std::filesystem::create_directories(folder, ec);
   if (ec) return Fail(error, "cannot create the folder \"" + folder.string() + "\"", ec.value());
 
-  std::string tempName = file.string() + ".tmp-XXXXXX";
+  std::string tempName = file.string() + std::string(TemporaryMark) + std::string(TemporaryUniqueLength, 'X');
   std::vector<char> pattern(tempName.begin(), tempName.end());
   pattern.push_back('\0');
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
@@ -77,6 +94,9 @@ bool WriteFileDurably(const std::filesystem::path& file, std::string_view conten
     return Fail(error, "cannot create a temporary file", e);
   }
   std::filesystem::path temp(pattern.data());
+  // Held until the rename is done: an opener that finds the file unlocked knows its writer is
+  // gone. The lock is advisory and only for that; a file system without it still saves.
+  flock(fd, LOCK_EX | LOCK_NB);
 
   auto abandon = [&](const std::string& step, int errorNumber) {
     if (fd >= 0) close(fd);
@@ -91,18 +111,14 @@ bool WriteFileDurably(const std::filesystem::path& file, std::string_view conten
     int e = errno;
     return abandon("cannot flush \"" + temp.string() + "\"", e);
   }
-  int closed = close(fd);
-  fd = -1;
-  if (closed != 0) {
-    int e = errno;
-    return abandon("cannot close \"" + temp.string() + "\"", e);
-  }
   if (observer) observer(SaveStage::TemporaryWritten);
 
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
     int e = errno;
     return abandon("cannot replace the file", e);
   }
+  // The content is synced; closing now only gives up the lock.
+  close(fd);
   int folderError = 0;
   // The rename is only durable once the folder entry is on disk as well.
   if (!SyncFolder(folder, &folderError)) return Fail(error, "cannot flush the folder", folderError);
@@ -123,6 +139,35 @@ bool MoveAsideNumbered(const std::filesystem::path& file, std::string_view suffi
     return true;
   }
   return Fail(error, "cannot rename it", EEXIST);
+}
+
+int RemoveInterruptedWrites(const std::filesystem::path& file, std::string* error) {
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string target = file.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(folder, ec);
+  if (ec) {
+    if (ec != std::errc::no_such_file_or_directory && error)
+      *error = "cannot list \"" + folder.string() + "\": " + ec.message();
+    return 0;
+  }
+  int removed = 0;
+  for (const auto& entry : entries) {
+    std::string name = entry.path().filename().string();
+    if (!IsTemporaryName(name, target) || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;  // gone already, or not ours to open
+    // Locked: a save in another process is writing it right now.
+    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (abandoned && unlink(entry.path().c_str()) == 0) {
+      ++removed;
+    } else if (abandoned && errno != ENOENT && error) {
+      *error = "cannot remove \"" + entry.path().string() + "\": " + std::strerror(errno);
+    }
+    close(fd);
+  }
+  return removed;
 }
 
 }  // namespace tamo::engine

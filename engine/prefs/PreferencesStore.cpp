@@ -100,6 +100,7 @@ PreferencesStore::PreferencesStore(std::filesystem::path file, LogSink& log)
 
 void PreferencesStore::Load() {
   if (_file.empty()) return;
+  RemoveLeftovers();
   std::error_code ec;
   auto status = std::filesystem::status(_file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;
@@ -125,6 +126,16 @@ void PreferencesStore::Load() {
     return;
   }
   _values = std::move(loaded);
+}
+
+void PreferencesStore::RemoveLeftovers() {
+  std::string error;
+  int removed = RemoveInterruptedWrites(_file, &error);
+  if (removed > 0)
+    _log->Write(LogType::Log, "Preferences: removed " + std::to_string(removed) +
+                                  " temporary file(s) of saves interrupted before they finished, beside \"" +
+                                  _file.string() + "\"");
+  if (!error.empty()) _log->Write(LogType::Error, "Preferences: " + error);
 }
 
 void PreferencesStore::KeepAside(const std::string& problem) {

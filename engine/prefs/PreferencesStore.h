@@ -23,8 +23,9 @@ class PreferencesStore {
  public:
   using SaveObserver = std::function<void(SaveStage)>;
 
-  // Loads the file. A missing file is an empty store; a damaged one is reported, kept
-  // aside as "<name>.damaged-<N>" and the store starts empty.
+  // Loads the file, first removing the temporary files of saves that were interrupted. A
+  // missing file is an empty store; a damaged one is reported, kept aside as
+  // "<name>.damaged-<N>" and the store starts empty.
   PreferencesStore(std::filesystem::path file, LogSink& log);
   PreferencesStore(const PreferencesStore&) = delete;
   PreferencesStore& operator=(const PreferencesStore&) = delete;
@@ -58,6 +59,7 @@ class PreferencesStore {
   using Value = std::variant<int, float, std::string>;
 
   void Load();
+  void RemoveLeftovers();
   void KeepAside(const std::string& problem);
   bool CheckKey(std::string_view key) const;
   void Refuse(std::string_view key, const std::string& why) const;

@@ -102,19 +102,22 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // --- server commands -------------------------------------------------------------
   engine::Command<State> CmdSetState{this, "CmdSetState", &PlayerController::CmdSetStateServer};
   engine::Command<float> CmdHeal{this, "CmdHeal", &PlayerController::CmdHealServer};
-  engine::Command<std::string> CmdSetPlayerId{this, "CmdSetPlayerId",
-                                              &PlayerController::CmdSetPlayerIdServer};
+  // Commands a person gives by hand declare that rate: faster, they come from a program.
+  engine::Command<std::string> CmdSetPlayerId{this, "CmdSetPlayerId", &PlayerController::CmdSetPlayerIdServer,
+                                              engine::kHumanRate};
   engine::Command<std::string, int> CmdUpdateKills{this, "CmdUpdateKills",
                                                    &PlayerController::CmdUpdateKillsServer};
   engine::Command<> CmdResetReadyState{this, "CmdResetReadyState",
                                        &PlayerController::CmdResetReadyStateServer};
   engine::Command<> CmdCheckRevive{this, "CmdCheckRevive", &PlayerController::CmdCheckReviveServer};
-  engine::Command<bool> CmdPause{this, "CmdPause", &PlayerController::CmdPauseServer};
+  engine::Command<bool> CmdPause{this, "CmdPause", &PlayerController::CmdPauseServer, engine::kHumanRate};
   engine::Command<float> CmdTakeDamage{this, "CmdTakeDamage", &PlayerController::CmdTakeDamageServer};
-  engine::Command<int> CmdLevelup{this, "CmdLevelup", &PlayerController::CmdLevelupServer};
+  engine::Command<int> CmdLevelup{this, "CmdLevelup", &PlayerController::CmdLevelupServer,
+                                  engine::kHumanRate};
   engine::Command<> CmdCheckPlayerLevelUpConditions{this, "CmdCheckPlayerLevelUpConditions",
                                                     &PlayerController::CmdCheckPlayerLevelUpConditionsServer};
-  engine::Command<std::string> CmdAddSkill{this, "CmdAddSkill", &PlayerController::CmdAddSkillServer};
+  engine::Command<std::string> CmdAddSkill{this, "CmdAddSkill", &PlayerController::CmdAddSkillServer,
+                                           engine::kHumanRate};
   engine::Command<std::string> CmdRemoveSkill{this, "CmdRemoveSkill",
                                               &PlayerController::CmdRemoveSkillServer};
   engine::Command<engine::Vector3, engine::Quaternion, int> CmdFire{this, "CmdFire",
@@ -124,10 +127,11 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   engine::Command<bool> CmdRespawn{this, "CmdRespawn", &PlayerController::CmdRespawnServer};
   // The profile's secret (32 bytes), sent once just before CmdSetPlayerId: the server keeps
   // its keyed hash and admits the identity only with the proof its first claimant gave.
-  engine::Command<std::string> CmdProveIdentity{this, "CmdProveIdentity",
-                                                &PlayerController::CmdProveIdentityServer};
+  engine::Command<std::string> CmdProveIdentity{
+      this, "CmdProveIdentity", &PlayerController::CmdProveIdentityServer, engine::kHumanRate};
   // The owner turned its revive offer down; the server then checks the end of the match.
-  engine::Command<> CmdDeclineRevive{this, "CmdDeclineRevive", &PlayerController::CmdDeclineReviveServer};
+  engine::Command<> CmdDeclineRevive{this, "CmdDeclineRevive", &PlayerController::CmdDeclineReviveServer,
+                                     engine::kHumanRate};
 
   // --- client broadcasts and targeted calls -------------------------------------------
   engine::ClientRpc<float, float, float, int> RpcUpdateXp{this, "RpcUpdateXp",

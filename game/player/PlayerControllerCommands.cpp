@@ -29,8 +29,8 @@ void PlayerController::CmdSetStateServer(State value) {
   // A value outside the enumeration would reach every copy as the nearest bound (WIN,
   // which freezes the player); it can only come from a faulty or hostile client.
   if (value < State::IDLE || value > State::WIN) {
-    Debug::LogError(runtime(), "CmdSetState refused for " + Describe() + ": no state " +
-                                   std::to_string(static_cast<int>(value)));
+    RefuseCommand("CmdSetState refused for " + Describe() + ": no state " +
+                  std::to_string(static_cast<int>(value)));
     return;
   }
   OnStateChanged(value);
@@ -50,9 +50,8 @@ void PlayerController::CmdProveIdentityServer(std::string secret) {
   MatchManager* match = MatchManager::Instance(runtime());
   if (!match) return;  // no match, no records to guard
   if (_identityProof || secret.size() != engine::ProfileSecretSize) {
-    Debug::LogError(runtime(),
-                    "CmdProveIdentity refused for " + Describe() +
-                        (_identityProof ? ": its proof is already given" : ": not a profile secret"));
+    RefuseCommand("CmdProveIdentity refused for " + Describe() +
+                  (_identityProof ? ": its proof is already given" : ": not a profile secret"));
     return;
   }
   _identityProof = match->IdentityProof(secret);
@@ -60,14 +59,14 @@ void PlayerController::CmdProveIdentityServer(std::string secret) {
 
 void PlayerController::CmdSetPlayerIdServer(std::string playerId) {
   if (playerId.empty()) {
-    Debug::LogError(runtime(), "CmdSetPlayerId: an empty player id was refused for " + Describe());
+    RefuseCommand("CmdSetPlayerId: an empty player id was refused for " + Describe());
     return;
   }
   // A client's claim comes once per player object and with its profile's proof: a later or
   // unproven claim would take over another player's record and place in the match.
   const bool remote = IsRunningRemoteCommand();
   if (remote && !playerID.Get().empty()) {
-    Debug::LogError(runtime(), "CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
+    RefuseCommand("CmdSetPlayerId refused for " + Describe() + ": its identity is already set");
     return;
   }
   MatchManager* match = MatchManager::Instance(runtime());
@@ -107,16 +106,14 @@ void PlayerController::CmdUpdateKillsServer(std::string id, int value) {
   // object's start sends is a request to see its own record: all zeros for a newcomer, its
   // progress for a rejoin.
   if (id != playerID.Get() || value != 0) {
-    Debug::LogError(runtime(),
-                    "CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
+    RefuseCommand("CmdUpdateKills refused for " + Describe() + ": only its own count may be reset");
     return;
   }
   if (match) match->RefreshPlayerProgress(id);
 }
 
 void PlayerController::RefuseIdentity(const std::string& playerId, const std::string& why) {
-  Debug::LogError(runtime(), "CmdSetPlayerId refused for " + Describe() + ": identity \"" +
-                                 engine::Printable(playerId.substr(0, 64)) + "\": " + why);
+  RefuseCommand("CmdSetPlayerId refused for " + Describe() + ": " + why, playerId);
   engine::NetworkConnection* connection = ConnectionToClient();
   if (!connection || connection->IsLocal()) return;
   TargetRpcIdentityRefused("The host refused your player identity: " + why + ".");
@@ -141,7 +138,7 @@ void PlayerController::CmdCheckReviveServer() {
 
 void PlayerController::CmdDeclineReviveServer() {
   if (!_reviveOffered) {
-    Debug::LogError(runtime(), "CmdDeclineRevive refused for " + Describe() + ": no revive offer is open");
+    RefuseCommand("CmdDeclineRevive refused for " + Describe() + ": no revive offer is open");
     return;
   }
   _reviveOffered = false;
@@ -166,8 +163,8 @@ void PlayerController::CmdLevelupServer(int curLevel) {
   // Level-ups are the server's to grant; a client announcing its own would open a skill
   // choice nobody earned.
   if (IsRunningRemoteCommand()) {
-    Debug::LogError(runtime(), "CmdLevelup refused for " + Describe() + ": level " +
-                                   std::to_string(curLevel) + " was not granted by the server");
+    RefuseCommand("CmdLevelup refused for " + Describe() + ": level " + std::to_string(curLevel) +
+                  " was not granted by the server");
     return;
   }
   LevelUp(curLevel);
@@ -207,12 +204,9 @@ void PlayerController::CmdAddSkillServer(std::string s) {
   // A client's pick must answer a choice the server opened for it; the server's own calls
   // (the host's skill window, server code) add what they name.
   const bool answered = manager->TakePick(playerID.Get(), index);
-  if (IsRunningRemoteCommand() && !answered) {
-    Debug::LogError(runtime(), "CmdAddSkill refused for " + Describe() + ": \"" +
-                                   engine::Printable(s.substr(0, 64)) +
-                                   "\" is not in an open skill offer of this player");
-    return;
-  }
+  if (IsRunningRemoteCommand() && !answered)
+    return RefuseCommand(
+        "CmdAddSkill refused for " + Describe() + ": not in an open skill offer of this player", s);
   manager->AddSkill(index);
   CheckSkills();
   RpcCheckSkills();
@@ -221,7 +215,7 @@ void PlayerController::CmdAddSkillServer(std::string s) {
 void PlayerController::CmdRemoveSkillServer(std::string skillname) {
   // The only removal a player asks for is the Second Wind it spent while down.
   if (skillname != SecondWindName || !isDead()) {
-    Debug::LogError(runtime(), "CmdRemoveSkill refused for " + Describe() + ": " + skillname);
+    RefuseCommand("CmdRemoveSkill refused for " + Describe(), skillname);
     return;
   }
   if (SkillManager* manager = SkillManager::Instance(runtime())) manager->RemoveSkill(skillname);
@@ -238,8 +232,7 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
   SkillManager* skills = SkillManager::Instance(runtime());
   bool secondWind = skills && skills->HasSecondWind();
   if (!secondWind && !_reviveOffered) {
-    Debug::LogError(runtime(),
-                    "CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
+    RefuseCommand("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
     return;
   }
   Respawn(sendToStart);

@@ -19,6 +19,7 @@ std::vector<std::uint8_t> Command(std::uint32_t netId, std::uint8_t component, s
 TEST(NetworkHostileClient, ForgedAndMalformedMessagesChangeNothingAndAreEachLogged) {
   Session s;
   s.Join();
+  s.host->Server().limits.refusalLinesPerSecond = 100;  // every line shows, not a count
   TestPlayer* own = s.clients[1]->LocalPlayer();
   TestPlayer* victim = s.host->PlayerWithNetId(s.clients[0]->LocalPlayer()->NetId());
   std::uint32_t setName = static_cast<std::uint32_t>(victim->CmdSetName.Id());
@@ -204,6 +205,7 @@ TEST(NetworkHostileClient, MessageOverTheSizeLimitIsDroppedByTheTransportAndLogg
 
 TEST(NetworkHostileClient, FloodWhileTheServerLoadsIsCutOffNotHeldWithoutBound) {
   Session s;
+  s.host->Server().limits.messages = {1e6, 1e6};  // the hold's own bound, not the message rate
   s.Join();
   TestPlayer* flooder = s.clients[1]->LocalPlayer();
   TestPlayer* fair = s.clients[0]->LocalPlayer();

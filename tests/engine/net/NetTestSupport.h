@@ -45,6 +45,10 @@ class TestPlayer : public NetworkBehaviour {
   Command<std::string> CmdSetName{this, "CmdSetName", &TestPlayer::CmdSetNameServer};
   ClientRpc<int> RpcPing{this, "RpcPing", &TestPlayer::OnPing};
   TargetRpc<std::string> TargetRpcNote{this, "TargetRpcNote", &TestPlayer::OnNote};
+  // Given by hand and broadcast to everyone, as pausing is.
+  Command<bool> CmdPause{this, "CmdPause", &TestPlayer::CmdPauseServer, kHumanRate};
+  // Refused by the server code that runs it unless it names "ok".
+  Command<std::string> CmdPick{this, "CmdPick", &TestPlayer::CmdPickServer};
 
   std::vector<HookCall> hooks;
   std::vector<std::string> itemOps;
@@ -74,6 +78,12 @@ class TestPlayer : public NetworkBehaviour {
     if (onPing) onPing();
   }
   void OnNote(std::string text) { notes.push_back(text); }
+  void CmdPauseServer(bool paused) { RpcPing(paused ? 1 : 0); }
+  std::vector<std::string> picks;
+  void CmdPickServer(std::string name) {
+    if (name != "ok") return RefuseCommand("CmdPick refused for " + Describe(), name);
+    picks.push_back(name);
+  }
   void OnStartLocalPlayer() override { ++startedLocalPlayer; }
 };
 

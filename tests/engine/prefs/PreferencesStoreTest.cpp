@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,7 +338,24 @@ TEST_F(PreferencesStoreTest, SaveObserverSeesBothStagesInOrder) {
   EXPECT_EQ(stages, (std::vector<SaveStage>{SaveStage::TemporaryWritten, SaveStage::Renamed}));
 }
 
-TEST_F(PreferencesStoreTest, KillBetweenWriteAndRenameLeavesTheOldFileWhole) {
+// Runs a save in a child process that is killed once its temporary file is written, before
+// the rename; returns how the child ended.
+int KillDuringSave(const std::function<void(const PreferencesStore::SaveObserver&)>& save) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    save([](SaveStage stage) {
+      if (stage == SaveStage::TemporaryWritten) raise(SIGKILL);
+    });
+    _exit(3);  // only reached if the kill did not happen
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+TEST_F(PreferencesStoreTest, KillBetweenWriteAndRenameLeavesTheOldFileWholeAndItsLeftoverGoesOnOpen) {
   {
     PreferencesStore store(file, log);
     store.SetInt("HighestRoom", 2);
@@ -345,24 +364,16 @@ TEST_F(PreferencesStoreTest, KillBetweenWriteAndRenameLeavesTheOldFileWhole) {
   }
   const std::string before = ReadFile(file);
 
-  pid_t child = fork();
-  ASSERT_GE(child, 0) << std::strerror(errno);
-  if (child == 0) {
+  int status = KillDuringSave([&](const PreferencesStore::SaveObserver& kill) {
     LogSink childLog;
     childLog.SetWriter([](const LogEntry&) {});
     PreferencesStore store(file, childLog);
     store.SetInt("HighestRoom", 9);
     store.SetString("playerID", "FID_new");
     store.SetFloat("MusicVolume", 0.5f);
-    store.SetSaveObserver([](SaveStage stage) {
-      if (stage == SaveStage::TemporaryWritten) raise(SIGKILL);
-    });
+    store.SetSaveObserver(kill);
     store.Save();
-    _exit(3);  // only reached if the kill did not happen
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exit status " << status;
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
@@ -371,13 +382,58 @@ TEST_F(PreferencesStoreTest, KillBetweenWriteAndRenameLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadFile(file), before);
 
   PreferencesStore store(file, log);
-  EXPECT_TRUE(capture.Entries().empty());
+  EXPECT_EQ(CountNamesWith(folder.Path(), "preferences.json.tmp"), 0);
+  ASSERT_EQ(capture.Entries().size(), 1u);
+  EXPECT_EQ(capture.Entries()[0].type, LogType::Log);
+  EXPECT_NE(capture.Entries()[0].text.find("removed 1 temporary file"), std::string::npos);
   EXPECT_EQ(store.GetInt("HighestRoom"), 2);
   EXPECT_EQ(store.GetString("playerID"), "FID_old");
   EXPECT_FALSE(store.HasKey("MusicVolume"));
   store.SetInt("HighestRoom", 3);
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(PreferencesStore(file, log).GetInt("HighestRoom"), 3);
+}
+
+TEST_F(PreferencesStoreTest, OnlyLeftoversOfInterruptedSavesAreRemovedAndNoneIsTakenForTheStore) {
+  {
+    PreferencesStore store(file, log);
+    store.SetInt("HighestRoom", 2);
+    ASSERT_TRUE(store.Save());
+  }
+  // Five writes of a newer store, each killed before its rename.
+  const std::string newer =
+      R"({"version": 1, "values": {"HighestRoom": {"int": 9}, "MusicVolume": {"float": 0.5}}})";
+  for (int kill = 0; kill < 5; ++kill)
+    ASSERT_TRUE(WIFSIGNALED(KillDuringSave([&](const PreferencesStore::SaveObserver& observer) {
+      WriteFileDurably(file, newer, observer, nullptr);
+    })));
+  ASSERT_EQ(CountNamesWith(folder.Path(), "preferences.json.tmp-"), 5);
+
+  // Names that only look like leftovers, and one a save in progress still holds.
+  const std::vector<std::string> kept{"preferences.json.tmp-abc",    "preferences.json.tmp-ABCDEFG",
+                                      "preferences.json.tmp-AB_DEF", "other.json.tmp-ABCDEF",
+                                      "preferences.json.damaged-1",  "preferences.json.tmp-LIVE12"};
+  for (const std::string& name : kept) WriteFile(folder / name, "{}");
+  std::filesystem::create_directory(folder / "preferences.json.tmp-FOLDER");
+  std::filesystem::path outside = folder / "outside" / "target";
+  std::filesystem::create_directory(outside.parent_path());
+  WriteFile(outside, "keep me");
+  std::filesystem::create_symlink(outside, folder / "preferences.json.tmp-LINK12");
+  int live = open((folder / "preferences.json.tmp-LIVE12").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  PreferencesStore store(file, log);
+  close(live);
+  EXPECT_EQ(store.GetInt("HighestRoom"), 2);  // what the last whole save wrote
+  EXPECT_FALSE(store.HasKey("MusicVolume"));
+  EXPECT_NE(capture.Entries().back().text.find("removed 5 temporary file"), std::string::npos);
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "preferences.json.tmp-FOLDER"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "preferences.json.tmp-LINK12"));
+  EXPECT_EQ(ReadFile(outside), "keep me");
+  // Five leftovers gone; the six look-alikes above and the folder and link remain.
+  EXPECT_EQ(CountNamesWith(folder.Path(), ".tmp-"), 7);
 }
 
 }  // namespace
