@@ -124,9 +124,21 @@ class PhysicsWorld {
   std::vector<ColliderId> OverlapCircle(Vector2 center, float radius, QueryFilter filter = {}) const;
   // The first collider a segment crosses; a collider containing the start is not hit.
   std::optional<RaycastHit> Raycast(Vector2 from, Vector2 to, QueryFilter filter = {}) const;
+  // Every collider that a circle of radius at `from`, moved by translation, touches on the
+  // way, nearest first (ties by id index), written over `out` (kept by the caller, so hot
+  // loops allocate nothing). Exact for circles and boxes, rotation included. A collider the
+  // circle only touches at the start counts when the move goes into it; one it overlaps at
+  // the start counts at fraction 0 with startsInside set. Refused (out left empty) for
+  // non-finite numbers or a negative radius.
+  void CastCircle(Vector2 from, Vector2 translation, float radius, QueryFilter filter,
+                  std::vector<CircleCastHit>& out) const;
+  // Distance from a point to the collider's outline, 0 inside; empty for a missing or
+  // switched-off collider.
+  std::optional<float> DistanceTo(ColliderId collider, Vector2 point) const;
 
  private:
   friend class PhysicsCallbacks;
+  friend class Projectiles;  // reads collider records and reports ends at once, as colliders do
 
   struct BodyRecord {
     b2Body* body = nullptr;
