@@ -52,7 +52,8 @@ WorldShape ShapeOf(const b2Fixture& fixture) {
 template <typename Accept>
 class SweepCollector final : public b2QueryCallback {
  public:
-  SweepCollector(Vector2 from, Vector2 translation, float radius, Accept accept, std::vector<CircleCastHit>& out)
+  SweepCollector(Vector2 from, Vector2 translation, float radius, Accept accept,
+                 std::vector<CircleCastHit>& out)
       : _from(from), _translation(translation), _radius(radius), _accept(accept), _out(out) {}
 
   bool ReportFixture(b2Fixture* fixture) override {
@@ -62,7 +63,8 @@ class SweepCollector final : public b2QueryCallback {
     const std::optional<swept_circle::Hit> hit =
         shape.isCircle
             ? swept_circle::SweepAgainstCircle(_from, _translation, _radius, shape.center, shape.radius)
-            : swept_circle::SweepAgainstPolygon(_from, _translation, _radius, shape.Vertices(), shape.Normals());
+            : swept_circle::SweepAgainstPolygon(_from, _translation, _radius, shape.Vertices(),
+                                                shape.Normals());
     if (hit) {
       CircleCastHit found;
       found.collider.index = index;

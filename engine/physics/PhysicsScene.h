@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Math.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Projectiles.h"
 
@@ -77,7 +77,8 @@ class PhysicsScene {
   void SetMaxSubSteps(int steps) { _maxSubSteps = steps < 1 ? 1 : steps; }
 
   // Queries see the world as the last step left it, plus colliders added or removed since.
-  std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
+                                       std::uint32_t layerMask = kAllLayers) const;
   std::optional<ColliderHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                      std::uint32_t layerMask = kAllLayers) const;
 
@@ -120,13 +121,13 @@ class PhysicsScene {
 
   Runtime* _runtime = nullptr;
   int _hookId = 0;
-  std::unique_ptr<PhysicsWorld> _world;  // made with the runtime's log when attached
+  std::unique_ptr<PhysicsWorld> _world;       // made with the runtime's log when attached
   std::unique_ptr<Projectiles> _projectiles;  // stepped by _world, so declared after it
   float _fixedStep = 1.0f / 60.0f;
   int _maxSubSteps = 8;
   double _accumulator = 0;
-  std::vector<Ref<Rigidbody>> _bodies;      // in the world, in order of entry
-  std::vector<Ref<Collider>> _colliders;    // in the world, in order of entry
+  std::vector<Ref<Rigidbody>> _bodies;    // in the world, in order of entry
+  std::vector<Ref<Collider>> _colliders;  // in the world, in order of entry
   std::map<std::string, std::uint16_t, std::less<>> _tags;
 };
 

@@ -87,7 +87,8 @@ void PhysicsScene::DeliverOne(const ContactEvent& event, Collider& own, Collider
   }
 }
 
-std::vector<Collider*> PhysicsScene::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
+std::vector<Collider*> PhysicsScene::OverlapSphere(Vector3 center, float radius,
+                                                   std::uint32_t layerMask) const {
   std::vector<Collider*> found;
   QueryFilter filter;
   filter.layerMask = layerMask;
@@ -109,7 +110,8 @@ std::optional<ColliderHit> PhysicsScene::Raycast(Vector3 origin, Vector3 directi
   if (!hit) return std::nullopt;
   Collider* collider = Resolve(hit->userId);
   if (!collider) return std::nullopt;
-  return ColliderHit{collider, FromGround(hit->point, origin.y), FromGround(hit->normal), hit->fraction * length};
+  return ColliderHit{collider, FromGround(hit->point, origin.y), FromGround(hit->normal),
+                     hit->fraction * length};
 }
 
 bool PhysicsScene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {

@@ -125,7 +125,7 @@ std::optional<ProjectileDef> Projectiles::Get(ProjectileId projectile) const {
   const std::uint32_t dense = Dense(projectile);
   if (dense == kMissing) return std::nullopt;
   const Record& record = _records[dense];
-  return ProjectileDef{_position[dense], _velocity[dense], record.angle,    _radius[dense],  _layer[dense],
+  return ProjectileDef{_position[dense], _velocity[dense], record.angle,  _radius[dense], _layer[dense],
                        record.tag,       _mode[dense],     record.userId, record.objectId};
 }
 

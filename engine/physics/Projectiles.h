@@ -41,9 +41,10 @@ struct ProjectileDef {
 // - a projectile never passes through a collider it crosses within one step (the sweep is
 //   exact for circles and boxes); it reports a Begin the first time it touches a collider,
 //   including one it is launched inside, and an End once it no longer does;
-// - in one step the contacts come in the order the projectile met them (a trigger crossed
-//   before the wall that stops it comes first); in StopAtSolid mode nothing beyond the
-//   stopping collider is reported; a solid collider it still touches keeps stopping it;
+// - in one step the Begins come in the order the projectile met the colliders (a trigger
+//   crossed before the wall that stops it comes first), then the step's Ends; in
+//   StopAtSolid mode nothing beyond the stopping collider is reported, and a solid collider
+//   it still touches keeps stopping it;
 // - projectiles never touch each other, and touch colliders only as the layer matrix and
 //   IgnoreCollider allow; switched-off colliders are not there;
 // - events are ordinary ContactEvents in the world's list: side a is the projectile (no

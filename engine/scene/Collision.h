@@ -12,7 +12,7 @@ class SceneObject;
 // What a behaviour learns of a physics collision it takes part in. The pointers are valid
 // for the call that receives it only; keep a Ref to hold on to either side.
 struct Collision {
-  Collider* otherCollider = nullptr;  // the collider touched; null when that is a projectile
+  Collider* otherCollider = nullptr;   // the collider touched; null when that is a projectile
   SceneObject* otherObject = nullptr;  // the object it is on; a projectile's own, if it has one
   Collider* ownCollider = nullptr;     // this side's collider doing the touching; null for a projectile
   // Set, to the projectile's id (ProjectileId::Value() of the physics module), when that side
