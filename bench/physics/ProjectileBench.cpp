@@ -182,8 +182,8 @@ void Run(benchmark::State& state, Flight flight) {
   for (int i = 0; i < 30; ++i) scene.Frame();  // the random start's overlaps settle
   scene.TakeHits();
   for (auto _ : state) MeasuredFrame(scene);
-  state.counters["contacts/step"] = benchmark::Counter(static_cast<double>(scene.TakeHits()) /
-                                                       static_cast<double>(state.iterations()));
+  state.counters["contacts/step"] =
+      benchmark::Counter(static_cast<double>(scene.TakeHits()) / static_cast<double>(state.iterations()));
 }
 
 void BM_ProjectilePath(benchmark::State& state) { Run(state, Flight::ProjectilePath); }

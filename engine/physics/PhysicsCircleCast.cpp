@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/physics/ColliderGrid.h"
 #include "engine/physics/PhysicsCallbacks.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SweptCircle.h"
@@ -47,70 +48,87 @@ WorldShape ShapeOf(const b2Fixture& fixture) {
   return out;
 }
 
-// Sweeps the circle against each fixture the broad phase offers and `accept` lets through;
-// the hits carry only the collider's index until the caller names them.
-template <typename Accept>
-class SweepCollector final : public b2QueryCallback {
- public:
-  SweepCollector(Vector2 from, Vector2 translation, float radius, Accept accept,
-                 std::vector<CircleCastHit>& out)
-      : _from(from), _translation(translation), _radius(radius), _accept(accept), _out(out) {}
+// The moving circle against one fixture; the hit names the collider by index only.
+std::optional<CircleCastHit> SweepFixture(const b2Fixture& fixture, std::uint32_t index, Vector2 from,
+                                          Vector2 translation, float radius) {
+  const WorldShape shape = ShapeOf(fixture);
+  const std::optional<swept_circle::Hit> hit =
+      shape.isCircle
+          ? swept_circle::SweepAgainstCircle(from, translation, radius, shape.center, shape.radius)
+          : swept_circle::SweepAgainstPolygon(from, translation, radius, shape.Vertices(), shape.Normals());
+  if (!hit) return std::nullopt;
+  CircleCastHit found;
+  found.collider.index = index;
+  found.isTrigger = fixture.IsSensor();
+  found.fraction = hit->fraction;
+  found.startsInside = hit->startsInside;
+  found.point = hit->point;
+  found.normal = hit->normal;
+  return found;
+}
 
+template <typename Visit>
+class FixtureVisitor final : public b2QueryCallback {
+ public:
+  explicit FixtureVisitor(Visit visit) : _visit(visit) {}
   bool ReportFixture(b2Fixture* fixture) override {
-    const std::uint32_t index = PhysicsCallbacks::IndexOf(fixture);
-    if (!_accept(index)) return true;
-    const WorldShape shape = ShapeOf(*fixture);
-    const std::optional<swept_circle::Hit> hit =
-        shape.isCircle
-            ? swept_circle::SweepAgainstCircle(_from, _translation, _radius, shape.center, shape.radius)
-            : swept_circle::SweepAgainstPolygon(_from, _translation, _radius, shape.Vertices(),
-                                                shape.Normals());
-    if (hit) {
-      CircleCastHit found;
-      found.collider.index = index;
-      found.isTrigger = fixture->IsSensor();
-      found.fraction = hit->fraction;
-      found.startsInside = hit->startsInside;
-      found.point = hit->point;
-      found.normal = hit->normal;
-      _out.push_back(found);
-    }
+    _visit(PhysicsCallbacks::IndexOf(fixture));
     return true;
   }
 
  private:
-  Vector2 _from;
-  Vector2 _translation;
-  float _radius;
-  Accept _accept;
-  std::vector<CircleCastHit>& _out;
+  Visit _visit;
 };
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-void PhysicsWorld::CastCircle(Vector2 from, Vector2 translation, float radius, QueryFilter filter,
-                              std::vector<CircleCastHit>& out) const {
-  out.clear();
-  if (!Finite(from) || !Finite(translation) || !std::isfinite(radius) || radius < 0) {
-    Refuse("CastCircle", "non-finite numbers or a negative radius");
-    return;
-  }
-  const Vector2 to = from + translation;
-  b2AABB box;
-  box.lowerBound.Set(std::min(from.x, to.x) - radius, std::min(from.y, to.y) - radius);
-  box.upperBound.Set(std::max(from.x, to.x) + radius, std::max(from.y, to.y) + radius);
-  const auto accept = [&](std::uint32_t index) {
-    const ColliderRecord* record = _colliders.AtIndex(index);
-    return record && PassesFilter(*record, filter);
-  };
-  SweepCollector collector(from, translation, radius, accept, out);
-  _world->QueryAABB(&collector, box);
+bool PhysicsWorld::CastProblem(Vector2 from, Vector2 translation, float radius) const {
+  if (Finite(from) && Finite(translation) && std::isfinite(radius) && radius >= 0) return false;
+  Refuse("CastCircle", "non-finite numbers or a negative radius");
+  return true;
+}
+
+void PhysicsWorld::SweepInto(std::uint32_t index, Vector2 from, Vector2 translation, float radius,
+                             const QueryFilter& filter, std::vector<CircleCastHit>& out) const {
+  const ColliderRecord* record = _colliders.AtIndex(index);
+  if (!record || !PassesFilter(*record, filter)) return;
+  if (std::optional<CircleCastHit> hit = SweepFixture(*record->fixture, index, from, translation, radius))
+    out.push_back(*hit);
+}
+
+void PhysicsWorld::FinishCast(std::vector<CircleCastHit>& out) const {
   for (CircleCastHit& hit : out) hit.collider = _colliders.IdAt(hit.collider.index);
   std::sort(out.begin(), out.end(), [](const CircleCastHit& a, const CircleCastHit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider.index < b.collider.index;
   });
+}
+
+void PhysicsWorld::CastCircle(Vector2 from, Vector2 translation, float radius, QueryFilter filter,
+                              std::vector<CircleCastHit>& out) const {
+  out.clear();
+  if (CastProblem(from, translation, radius)) return;
+  const Vector2 to = from + translation;
+  b2AABB box;
+  box.lowerBound.Set(std::min(from.x, to.x) - radius, std::min(from.y, to.y) - radius);
+  box.upperBound.Set(std::max(from.x, to.x) + radius, std::max(from.y, to.y) + radius);
+  FixtureVisitor visitor(
+      [&](std::uint32_t index) { SweepInto(index, from, translation, radius, filter, out); });
+  _world->QueryAABB(&visitor, box);
+  FinishCast(out);
+}
+
+void PhysicsWorld::CastCircle(const ColliderGrid& grid, Vector2 from, Vector2 translation, float radius,
+                              QueryFilter filter, std::vector<CircleCastHit>& out) const {
+  out.clear();
+  if (CastProblem(from, translation, radius)) return;
+  const Vector2 to = from + translation;
+  const Vector2 lower{std::min(from.x, to.x) - radius, std::min(from.y, to.y) - radius};
+  const Vector2 upper{std::max(from.x, to.x) + radius, std::max(from.y, to.y) + radius};
+  grid.Query(lower, upper,
+             [&](std::uint32_t index) { SweepInto(index, from, translation, radius, filter, out); });
+  FinishCast(out);
 }
 
 std::optional<float> PhysicsWorld::DistanceTo(ColliderId collider, Vector2 point) const {

@@ -17,6 +17,7 @@ class b2World;
 
 namespace tamo::engine {
 
+class ColliderGrid;
 class LogSink;
 class PhysicsCallbacks;
 
@@ -139,6 +140,7 @@ class PhysicsWorld {
  private:
   friend class PhysicsCallbacks;
   friend class Projectiles;  // reads collider records and reports ends at once, as colliders do
+  friend class ColliderGrid;
 
   struct BodyRecord {
     b2Body* body = nullptr;
@@ -167,6 +169,13 @@ class PhysicsWorld {
   bool PairMayCollide(std::uint32_t a, std::uint32_t b) const;
   bool PassesFilter(const ColliderRecord& record, const QueryFilter& filter) const;
   ContactSide SideOf(std::uint32_t colliderIndex) const;
+  // CastCircle through a grid rebuilt since the world last changed, not Box2D's tree.
+  void CastCircle(const ColliderGrid& grid, Vector2 from, Vector2 translation, float radius,
+                  QueryFilter filter, std::vector<CircleCastHit>& out) const;
+  bool CastProblem(Vector2 from, Vector2 translation, float radius) const;
+  void SweepInto(std::uint32_t colliderIndex, Vector2 from, Vector2 translation, float radius,
+                 const QueryFilter& filter, std::vector<CircleCastHit>& out) const;
+  void FinishCast(std::vector<CircleCastHit>& out) const;
 
   PhysicsSettings _settings;
   LogSink* _log = nullptr;

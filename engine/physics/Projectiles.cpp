@@ -184,6 +184,7 @@ ContactSide Projectiles::SideOf(std::uint32_t dense) const {
 
 void Projectiles::StepContacts(PhysicsWorld& world, float dt, std::vector<ContactEvent>& out) {
   if (&world != &_world) return;  // registered with one world only
+  _grid.Rebuild(_world);
   for (std::uint32_t dense = 0; dense < _ids.size(); ++dense) Move(dense, dt, out);
 }
 
@@ -194,7 +195,7 @@ void Projectiles::Move(std::uint32_t dense, float dt, std::vector<ContactEvent>&
   const Vector2 move = _velocity[dense] * dt;
   QueryFilter filter;
   filter.layerMask = _world._matrix.Row(_layer[dense]);
-  _world.CastCircle(from, move, _radius[dense], filter, _hits);
+  _world.CastCircle(_grid, from, move, _radius[dense], filter, _hits);
   Record& record = _records[dense];
   const bool stopsAtSolid = _mode[dense] == ProjectileMode::StopAtSolid;
   float travelled = 1;

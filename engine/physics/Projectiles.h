@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/Vector2.h"
+#include "engine/physics/ColliderGrid.h"
 #include "engine/physics/ContactEvent.h"
 #include "engine/physics/PhysicsIds.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -125,6 +126,7 @@ class Projectiles final : public ContactSource {
   std::vector<Slot> _slots;  // by id index
   std::vector<std::uint32_t> _free;
   std::vector<CircleCastHit> _hits;  // scratch of one sweep
+  ColliderGrid _grid;                // the colliders as this step left them
 };
 
 }  // namespace tamo::engine

@@ -215,6 +215,31 @@ TEST(Projectiles, HitCases) {
   }
 }
 
+// A volume larger than any grid cell range, a wall over many cells and an enemy on one
+// path: the world's query and the projectile path's own broad phase agree on them.
+TEST(Projectiles, LargeAndLongCollidersAreMetOnceInPathOrder) {
+  ProjectileWorld w;
+  const ColliderId volume = w.Wall("volume", {0, 0}, {300, 300}, 0, true);
+  const ColliderId enemy = w.Enemy("enemy", {3, 0});
+  const ColliderId wall = w.Wall("wall", {26, 0}, {20, 0.5f});
+  std::vector<CircleCastHit> hits;
+  w.world.CastCircle({0, 0}, {10, 0}, kRadius, {}, hits);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].collider, volume);
+  EXPECT_TRUE(hits[0].startsInside);
+  EXPECT_EQ(hits[1].collider, enemy);
+  EXPECT_NEAR(hits[1].fraction, 0.24f, 1e-4f);
+  EXPECT_EQ(hits[2].collider, wall);
+  EXPECT_NEAR(hits[2].fraction, 0.59f, 1e-4f);
+  EXPECT_NEAR(hits[2].normal.x, -1, 1e-5f);
+
+  w.Shoot({0, 0}, {600, 0}, ProjectileMode::PassThrough);
+  EXPECT_EQ(w.Step(), (Events{"Begin volume", "Begin enemy", "Begin wall", "End enemy"}));
+  w.world.CastCircle({0, 0}, {std::nanf(""), 0}, kRadius, {}, hits);
+  EXPECT_TRUE(hits.empty());
+  EXPECT_EQ(w.log.Count("CastCircle refused"), 1u);
+}
+
 TEST(Projectiles, AStoppedBulletStaysStoppedUntilTheWallIsIgnored) {
   ProjectileWorld w;
   const ColliderId wall = w.Wall("wall", {5, 0}, {0.5f, 2});
