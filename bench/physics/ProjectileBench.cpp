@@ -7,14 +7,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchRoom.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Projectiles.h"
 
 namespace tamo::engine {
 namespace {
 
-constexpr float kStep = 1.0f / 60;
-constexpr float kArea = 100;  // the square [0, 100] x [0, 100]
+using namespace bench_room;
+
 constexpr float kBulletSpeed = 50;
 constexpr float kBulletRadius = 0.1f;
 constexpr int kBulletLayer = 1;  // walls and enemies stay on layer 0; bullets never touch bullets
@@ -29,18 +30,7 @@ enum class Flight { ProjectilePath, Box2DBullets };
 class BulletScene {
  public:
   BulletScene(Flight flight, int bullets) : _flight(flight), _random(4321) {
-    auto wall = [&](Vector2 center, Vector2 half) {
-      BodyDef def;
-      def.position = center;
-      ColliderDef box;
-      box.halfExtents = half;
-      _world.AddCollider(_world.CreateBody(def), box);
-    };
-    wall({kArea / 2, -0.5f}, {kArea / 2 + 1, 0.5f});
-    wall({kArea / 2, kArea + 0.5f}, {kArea / 2 + 1, 0.5f});
-    wall({-0.5f, kArea / 2}, {0.5f, kArea / 2 + 1});
-    wall({kArea + 0.5f, kArea / 2}, {0.5f, kArea / 2 + 1});
-    for (int i = 4; i < 200; ++i) wall(RandomPoint(), {0.5f + Unit() * 1.5f, 0.5f + Unit() * 1.5f});
+    AddWalls(_world, _random, 200);
     for (int i = 0; i < 200; ++i) {
       BodyDef def;
       def.type = BodyType::Dynamic;

@@ -37,9 +37,8 @@ Projectiles::Projectiles(PhysicsWorld& world) : _world(world) { _world.AddContac
 Projectiles::~Projectiles() { _world.RemoveContactSource(this); }
 
 std::uint32_t Projectiles::Dense(ProjectileId projectile) const {
-  if (projectile.IsNull() || projectile.index >= _slots.size()) return kMissing;
-  const Slot& slot = _slots[projectile.index];
-  return slot.generation == projectile.generation ? slot.dense : kMissing;
+  const std::uint32_t* dense = _slots.Get(projectile);
+  return dense ? *dense : kMissing;
 }
 
 ProjectileId Projectiles::Launch(const ProjectileDef& def) {
@@ -47,17 +46,8 @@ ProjectileId Projectiles::Launch(const ProjectileDef& def) {
     _world.Refuse("Launch", problem);
     return {};
   }
-  std::uint32_t index;
-  if (!_free.empty()) {
-    index = _free.back();
-    _free.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(_slots.size());
-    _slots.push_back({});
-  }
-  Slot& slot = _slots[index];
-  slot.dense = static_cast<std::uint32_t>(_ids.size());
-  const ProjectileId id{index, slot.generation};
+  const ProjectileId id = _slots.Acquire();
+  *_slots.Get(id) = static_cast<std::uint32_t>(_ids.size());
   _position.push_back(def.position);
   _velocity.push_back(def.velocity);
   _radius.push_back(def.radius);
@@ -72,15 +62,7 @@ bool Projectiles::Destroy(ProjectileId projectile) {
   const std::uint32_t dense = Dense(projectile);
   if (dense == kMissing) return false;
   Record& record = _records[dense];
-  for (const Touch& touch : record.touching) {
-    ContactEvent end;
-    end.phase = ContactPhase::End;
-    end.kind = touch.isTrigger ? ContactKind::Trigger : ContactKind::Collision;
-    end.a = SideOf(dense);
-    end.b = touch.collider;
-    end.removed = true;
-    _world._events.push_back(end);
-  }
+  for (const Touch& touch : record.touching) _world._events.push_back(EndOf(dense, touch, true));
   const std::uint32_t last = static_cast<std::uint32_t>(_ids.size() - 1);
   if (dense != last) {
     _position[dense] = _position[last];
@@ -90,7 +72,7 @@ bool Projectiles::Destroy(ProjectileId projectile) {
     _mode[dense] = _mode[last];
     _ids[dense] = _ids[last];
     _records[dense] = std::move(_records[last]);
-    _slots[_ids[dense].index].dense = dense;
+    *_slots.Get(_ids[dense]) = dense;
   }
   _position.pop_back();
   _velocity.pop_back();
@@ -99,10 +81,7 @@ bool Projectiles::Destroy(ProjectileId projectile) {
   _mode.pop_back();
   _ids.pop_back();
   _records.pop_back();
-  Slot& slot = _slots[projectile.index];
-  slot.dense = kMissing;
-  if (++slot.generation == 0) slot.generation = 1;  // zero is the null generation
-  _free.push_back(projectile.index);
+  _slots.Release(projectile);
   return true;
 }
 
@@ -182,6 +161,16 @@ ContactSide Projectiles::SideOf(std::uint32_t dense) const {
   return side;
 }
 
+ContactEvent Projectiles::EndOf(std::uint32_t dense, const Touch& touch, bool removed) const {
+  ContactEvent end;
+  end.phase = ContactPhase::End;
+  end.kind = touch.isTrigger ? ContactKind::Trigger : ContactKind::Collision;
+  end.a = SideOf(dense);
+  end.b = touch.collider;
+  end.removed = removed;
+  return end;
+}
+
 void Projectiles::StepContacts(PhysicsWorld& world, float dt, std::vector<ContactEvent>& out) {
   if (&world != &_world) return;  // registered with one world only
   _grid.Rebuild(_world);
@@ -247,13 +236,7 @@ void Projectiles::EndTouches(std::uint32_t dense, std::vector<ContactEvent>& out
       const std::optional<float> distance = _world.DistanceTo(collider, _position[dense]);
       if (distance && *distance <= reach) return false;
     }
-    ContactEvent end;
-    end.phase = ContactPhase::End;
-    end.kind = touch.isTrigger ? ContactKind::Trigger : ContactKind::Collision;
-    end.a = SideOf(dense);
-    end.b = touch.collider;
-    end.removed = gone;
-    out.push_back(end);
+    out.push_back(EndOf(dense, touch, gone));
     return true;
   });
 }

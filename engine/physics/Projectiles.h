@@ -9,6 +9,7 @@
 #include "engine/physics/ContactEvent.h"
 #include "engine/physics/PhysicsIds.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/SlotPool.h"
 
 namespace tamo::engine {
 
@@ -104,13 +105,9 @@ class Projectiles final : public ContactSource {
     std::vector<Touch> touching;
     std::vector<ColliderId> ignored;
   };
-  struct Slot {
-    std::uint32_t dense = kMissing;
-    std::uint32_t generation = 1;
-  };
-
   std::uint32_t Dense(ProjectileId projectile) const;
   ContactSide SideOf(std::uint32_t dense) const;
+  ContactEvent EndOf(std::uint32_t dense, const Touch& touch, bool removed) const;
   void Move(std::uint32_t dense, float dt, std::vector<ContactEvent>& out);
   void EndTouches(std::uint32_t dense, std::vector<ContactEvent>& out);
 
@@ -123,10 +120,9 @@ class Projectiles final : public ContactSource {
   std::vector<ProjectileMode> _mode;
   std::vector<ProjectileId> _ids;
   std::vector<Record> _records;
-  std::vector<Slot> _slots;  // by id index
-  std::vector<std::uint32_t> _free;
-  std::vector<CircleCastHit> _hits;  // scratch of one sweep
-  ColliderGrid _grid;                // the colliders as this step left them
+  SlotPool<std::uint32_t, ProjectileId> _slots;  // each live id's place in the dense arrays
+  std::vector<CircleCastHit> _hits;              // scratch of one sweep
+  ColliderGrid _grid;                            // the colliders as this step left them
 };
 
 }  // namespace tamo::engine
