@@ -34,9 +34,11 @@ struct ProjectileDef {
 };
 
 // The projectile path: thousands of small circles moved in straight lines, each step swept
-// against the world's colliders through Box2D's own broad phase, without bodies of their
-// own. Kept in dense arrays and named by generational ids (a stale id reads as missing and
-// calls on it do nothing and return false or empty).
+// against the world's colliders, without bodies of their own (re-inserting thousands of
+// fast bodies into Box2D's tree every step is what makes Box2D bullets slow). Once a step
+// the colliders are binned in a grid (ColliderGrid), and each projectile asks it for the
+// few its swept box reaches. Kept in dense arrays and named by generational ids (a stale id
+// reads as missing and calls on it do nothing and return false or empty).
 //
 // It is a contact source of its world, stepped after each world step with the colliders
 // where that step left them, and what a caller may rely on:
