@@ -109,6 +109,10 @@ struct HitCase {
 TEST(Projectiles, HitCases) {
   using M = ProjectileMode;
   const auto wallAt5 = [](ProjectileWorld& w) { w.Wall("wall", {5, 0}, {0.5f, 0.5f}); };
+  const auto enemyThenWall = [](ProjectileWorld& w) {
+    w.Wall("far wall", {8, 0}, {0.5f, 2});
+    w.Enemy("enemy", {5, 0});
+  };
   const HitCase cases[] = {
       {"grazing a face, just inside the radius",
        wallAt5,
@@ -153,20 +157,14 @@ TEST(Projectiles, HitCases) {
        {"Begin shooter", "End shooter"},
        {1, 0}},
       {"two on one path, stopping at the first",
-       [](ProjectileWorld& w) {
-         w.Wall("far wall", {8, 0}, {0.5f, 2});
-         w.Enemy("enemy", {5, 0});
-       },
+       enemyThenWall,
        {0, 0},
        {600, 0},
        M::StopAtSolid,
        {"Begin enemy"},
        {4.5f - kRadius - 0.0025f, 0}},
       {"two on one path, passing through, nearest first",
-       [](ProjectileWorld& w) {
-         w.Wall("far wall", {8, 0}, {0.5f, 2});
-         w.Enemy("enemy", {5, 0});
-       },
+       enemyThenWall,
        {0, 0},
        {600, 0},
        M::PassThrough,
