@@ -4,13 +4,13 @@
 #include <random>
 #include <vector>
 
+#include "BenchRoom.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace tamo::engine {
 namespace {
 
-constexpr float kStep = 1.0f / 60;
-constexpr float kArea = 100;  // the square [0, 100] x [0, 100]
+using namespace bench_room;
 
 // A room full of characters: circles moved by velocity the way the game moves players and
 // enemies (dynamic, damped, fixed rotation), among static box walls with a border round the
@@ -26,21 +26,7 @@ struct CharacterScene {
   CharacterScene(int characters, int walls) {
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> unit(0, 1);
-    auto wall = [&](Vector2 center, Vector2 half) {
-      BodyDef def;
-      def.position = center;
-      ColliderDef box;
-      box.halfExtents = half;
-      world.AddCollider(world.CreateBody(def), box);
-    };
-    wall({kArea / 2, -0.5f}, {kArea / 2 + 1, 0.5f});
-    wall({kArea / 2, kArea + 0.5f}, {kArea / 2 + 1, 0.5f});
-    wall({-0.5f, kArea / 2}, {0.5f, kArea / 2 + 1});
-    wall({kArea + 0.5f, kArea / 2}, {0.5f, kArea / 2 + 1});
-    for (int i = 4; i < walls; ++i) {
-      wall({unit(random) * kArea, unit(random) * kArea},
-           {0.5f + unit(random) * 1.5f, 0.5f + unit(random) * 1.5f});
-    }
+    AddWalls(world, random, walls);
     for (int i = 0; i < characters; ++i) {
       BodyDef def;
       def.type = BodyType::Dynamic;

@@ -16,9 +16,13 @@ enum class ContactKind : std::uint8_t { Collision, Trigger };
 
 // One side of a contact, copied when the contact was seen, so an event stays readable after
 // either side is destroyed (its ids then read as missing in the world).
+// A projectile's side has no collider or body: it names the projectile, its scene object
+// (ProjectileDef::objectId) in colliderUserId and its owner's number (ProjectileDef::userId)
+// in bodyUserId.
 struct ContactSide {
-  ColliderId collider;  // null for a side that is not a world collider (another contact source)
+  ColliderId collider;  // null for a side that is not a world collider (a projectile, another source)
   BodyId body;
+  ProjectileId projectile;  // set for a projectile's side only
   std::uint64_t colliderUserId = 0;
   std::uint64_t bodyUserId = 0;
   std::uint16_t tag = 0;
@@ -42,6 +46,9 @@ struct ContactEvent {
   // The side that is not `collider`, for a handler that knows its own collider.
   const ContactSide& Other(ColliderId collider) const { return a.collider == collider ? b : a; }
   bool Involves(ColliderId collider) const { return a.collider == collider || b.collider == collider; }
+  bool Involves(ProjectileId projectile) const {
+    return a.projectile == projectile || b.projectile == projectile;
+  }
 };
 
 // Another producer of contacts stepped with the world: the data-oriented projectile path

@@ -18,6 +18,9 @@ struct PhysicsId {
   constexpr explicit operator bool() const { return generation != 0; }
   // Both halves in one number: for maps, sorting and logs.
   constexpr std::uint64_t Value() const { return (std::uint64_t{generation} << 32) | index; }
+  static constexpr PhysicsId FromValue(std::uint64_t value) {
+    return {static_cast<std::uint32_t>(value & 0xFFFFFFFFu), static_cast<std::uint32_t>(value >> 32)};
+  }
 
   friend constexpr bool operator==(PhysicsId, PhysicsId) = default;
   friend constexpr auto operator<=>(PhysicsId a, PhysicsId b) { return a.Value() <=> b.Value(); }
@@ -25,6 +28,7 @@ struct PhysicsId {
 
 using BodyId = PhysicsId<struct BodyIdTag>;
 using ColliderId = PhysicsId<struct ColliderIdTag>;
+using ProjectileId = PhysicsId<struct ProjectileIdTag>;  // see Projectiles.h
 
 }  // namespace tamo::engine
 

@@ -25,6 +25,7 @@ PhysicsScene* PhysicsScene::Find(Runtime& runtime) { return runtime.GetServices(
 void PhysicsScene::Attach(Runtime& runtime) {
   _runtime = &runtime;
   _world = std::make_unique<PhysicsWorld>(PhysicsSettings{}, &runtime.Log());
+  _projectiles = std::make_unique<Projectiles>(*_world);
   _hookId = runtime.AddFrameHook(FramePhase::Physics, [this] { Advance(_runtime->Clock().DeltaTime()); });
 }
 

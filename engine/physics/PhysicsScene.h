@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Math.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Projectiles.h"
 
 namespace tamo::engine {
 
+class Behaviour;
 class Collider;
 class Rigidbody;
 class Runtime;
@@ -42,6 +44,16 @@ struct ColliderHit {
 // Components register themselves; game code queries through Physics (Physics.h) or here.
 // Contact sources added to World() deliver too when they name each side by the packed
 // object id of its Collider component (ContactSide::colliderUserId).
+//
+// The scene's projectiles (GetProjectiles) step with its world and deliver through the same
+// hooks, after the steps like every contact: a projectile's own scene object (its
+// ProjectileDef::objectId, when it has one) hears OnCollisionEnter/Exit and
+// OnTriggerEnter/Exit of the colliders it meets, with ownProjectile set; the collider's
+// behaviours hear OnCollisionEnter/Exit with otherProjectile set and otherCollider null, so
+// a pure-data bullet (an entity without a scene object) reaches them too. A trigger volume
+// hears nothing of projectiles: its hook names a collider, which a projectile is not. A
+// projectile destroyed, or whose object was destroyed, before its contact is delivered
+// reaches nobody.
 class PhysicsScene {
  public:
   PhysicsScene() = default;
@@ -56,6 +68,8 @@ class PhysicsScene {
 
   PhysicsWorld& World() { return *_world; }
   const PhysicsWorld& World() const { return *_world; }
+  Projectiles& GetProjectiles() { return *_projectiles; }
+  const Projectiles& GetProjectiles() const { return *_projectiles; }
 
   float FixedStep() const { return _fixedStep; }
   bool SetFixedStep(float seconds);  // false unless finite and above 0
@@ -63,7 +77,8 @@ class PhysicsScene {
   void SetMaxSubSteps(int steps) { _maxSubSteps = steps < 1 ? 1 : steps; }
 
   // Queries see the world as the last step left it, plus colliders added or removed since.
-  std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
+                                       std::uint32_t layerMask = kAllLayers) const;
   std::optional<ColliderHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                      std::uint32_t layerMask = kAllLayers) const;
 
@@ -99,15 +114,20 @@ class PhysicsScene {
   void SyncColliders();
   void Deliver(const std::vector<ContactEvent>& events);
   void DeliverOne(const ContactEvent& event, Collider& own, Collider& other, bool ownIsA);
+  void DeliverProjectileContact(const ContactEvent& event);
+  // The behaviours that hear a contact of the object, while each still can.
+  static void AddListeners(SceneObject& object, std::vector<Ref<Behaviour>>& out);
+  static bool Hears(const Behaviour* behaviour);
 
   Runtime* _runtime = nullptr;
   int _hookId = 0;
-  std::unique_ptr<PhysicsWorld> _world;  // made with the runtime's log when attached
+  std::unique_ptr<PhysicsWorld> _world;       // made with the runtime's log when attached
+  std::unique_ptr<Projectiles> _projectiles;  // stepped by _world, so declared after it
   float _fixedStep = 1.0f / 60.0f;
   int _maxSubSteps = 8;
   double _accumulator = 0;
-  std::vector<Ref<Rigidbody>> _bodies;      // in the world, in order of entry
-  std::vector<Ref<Collider>> _colliders;    // in the world, in order of entry
+  std::vector<Ref<Rigidbody>> _bodies;    // in the world, in order of entry
+  std::vector<Ref<Collider>> _colliders;  // in the world, in order of entry
   std::map<std::string, std::uint16_t, std::less<>> _tags;
 };
 

@@ -18,12 +18,28 @@ Collider* PhysicsScene::Resolve(std::uint64_t colliderUserId) const {
 
 void PhysicsScene::Deliver(const std::vector<ContactEvent>& events) {
   for (const ContactEvent& event : events) {
+    if (event.a.projectile || event.b.projectile) {
+      DeliverProjectileContact(event);
+      continue;
+    }
     const Ref<Collider> a = Resolve(event.a.colliderUserId);
     const Ref<Collider> b = Resolve(event.b.colliderUserId);
     if (!a || !b) continue;
     DeliverOne(event, *a, *b, true);
     if (a && b) DeliverOne(event, *b, *a, false);
   }
+}
+
+void PhysicsScene::AddListeners(SceneObject& object, std::vector<Ref<Behaviour>>& out) {
+  if (object.IsDestroying()) return;
+  for (const auto& component : object.Components())
+    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()); behaviour && Hears(behaviour))
+      out.emplace_back(behaviour);
+}
+
+bool PhysicsScene::Hears(const Behaviour* behaviour) {
+  return behaviour && behaviour->IsActiveAndEnabled() && !behaviour->IsDestroying() &&
+         !behaviour->Owner().IsDestroying();
 }
 
 // Every enabled behaviour of the collider's object, and of its body's object when that is
@@ -33,13 +49,7 @@ void PhysicsScene::DeliverOne(const ContactEvent& event, Collider& own, Collider
   if (Rigidbody* body = own.AttachedRigidbody(); body && &body->Owner() != &own.Owner())
     objects.push_back(&body->Owner());
   std::vector<Ref<Behaviour>> listeners;
-  for (SceneObject* object : objects) {
-    if (object->IsDestroying()) continue;
-    for (const auto& component : object->Components())
-      if (auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-          behaviour && behaviour->IsActiveAndEnabled() && !behaviour->IsDestroying())
-        listeners.emplace_back(behaviour);
-  }
+  for (SceneObject* object : objects) AddListeners(*object, listeners);
   const Ref<Collider> ownRef(&own);
   const Ref<Collider> otherRef(&other);
   const bool begin = event.phase == ContactPhase::Begin;
@@ -48,9 +58,7 @@ void PhysicsScene::DeliverOne(const ContactEvent& event, Collider& own, Collider
     Collider* self = ownRef.Get();
     Collider* touched = otherRef.Get();
     if (!self || !touched) return;
-    if (!behaviour || !behaviour->IsActiveAndEnabled() || behaviour->IsDestroying() ||
-        behaviour->Owner().IsDestroying())
-      continue;
+    if (!Hears(behaviour)) continue;
     if (event.kind == ContactKind::Trigger) {
       _runtime->Guard([&] {
         if (begin)
@@ -79,7 +87,8 @@ void PhysicsScene::DeliverOne(const ContactEvent& event, Collider& own, Collider
   }
 }
 
-std::vector<Collider*> PhysicsScene::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
+std::vector<Collider*> PhysicsScene::OverlapSphere(Vector3 center, float radius,
+                                                   std::uint32_t layerMask) const {
   std::vector<Collider*> found;
   QueryFilter filter;
   filter.layerMask = layerMask;
@@ -101,7 +110,8 @@ std::optional<ColliderHit> PhysicsScene::Raycast(Vector3 origin, Vector3 directi
   if (!hit) return std::nullopt;
   Collider* collider = Resolve(hit->userId);
   if (!collider) return std::nullopt;
-  return ColliderHit{collider, FromGround(hit->point, origin.y), FromGround(hit->normal), hit->fraction * length};
+  return ColliderHit{collider, FromGround(hit->point, origin.y), FromGround(hit->normal),
+                     hit->fraction * length};
 }
 
 bool PhysicsScene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {

@@ -72,4 +72,14 @@ struct RaycastHit {
   float fraction = 0;  // 0 at the ray's start, 1 at its end
 };
 
+// A collider met by a moving circle (PhysicsWorld::CastCircle).
+struct CircleCastHit {
+  ColliderId collider;
+  bool isTrigger = false;
+  float fraction = 0;         // of the move where the circle first touches it, 0..1
+  bool startsInside = false;  // the circle overlapped it (by more than 0.005) before moving
+  Vector2 point;              // on the collider's outline
+  Vector2 normal;             // unit, from the collider towards the circle's centre
+};
+
 }  // namespace tamo::engine

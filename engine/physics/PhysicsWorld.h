@@ -17,6 +17,7 @@ class b2World;
 
 namespace tamo::engine {
 
+class ColliderGrid;
 class LogSink;
 class PhysicsCallbacks;
 
@@ -124,9 +125,22 @@ class PhysicsWorld {
   std::vector<ColliderId> OverlapCircle(Vector2 center, float radius, QueryFilter filter = {}) const;
   // The first collider a segment crosses; a collider containing the start is not hit.
   std::optional<RaycastHit> Raycast(Vector2 from, Vector2 to, QueryFilter filter = {}) const;
+  // Every collider that a circle of radius at `from`, moved by translation, touches on the
+  // way, nearest first (ties by id index), written over `out` (kept by the caller, so hot
+  // loops allocate nothing). Exact for circles and boxes, rotation included. A collider the
+  // circle only touches at the start counts when the move goes into it; one it overlaps at
+  // the start counts at fraction 0 with startsInside set. Refused (out left empty) for
+  // non-finite numbers or a negative radius.
+  void CastCircle(Vector2 from, Vector2 translation, float radius, QueryFilter filter,
+                  std::vector<CircleCastHit>& out) const;
+  // Distance from a point to the collider's outline, 0 inside; empty for a missing or
+  // switched-off collider.
+  std::optional<float> DistanceTo(ColliderId collider, Vector2 point) const;
 
  private:
   friend class PhysicsCallbacks;
+  friend class Projectiles;  // reads collider records and reports ends at once, as colliders do
+  friend class ColliderGrid;
 
   struct BodyRecord {
     b2Body* body = nullptr;
@@ -155,6 +169,13 @@ class PhysicsWorld {
   bool PairMayCollide(std::uint32_t a, std::uint32_t b) const;
   bool PassesFilter(const ColliderRecord& record, const QueryFilter& filter) const;
   ContactSide SideOf(std::uint32_t colliderIndex) const;
+  // CastCircle through a grid rebuilt since the world last changed, not Box2D's tree.
+  void CastCircle(const ColliderGrid& grid, Vector2 from, Vector2 translation, float radius,
+                  QueryFilter filter, std::vector<CircleCastHit>& out) const;
+  bool CastProblem(Vector2 from, Vector2 translation, float radius) const;
+  void SweepInto(std::uint32_t colliderIndex, Vector2 from, Vector2 translation, float radius,
+                 const QueryFilter& filter, std::vector<CircleCastHit>& out) const;
+  void FinishCast(std::vector<CircleCastHit>& out) const;
 
   PhysicsSettings _settings;
   LogSink* _log = nullptr;

@@ -26,8 +26,9 @@ class PhysicsScene;
 //   the far side of a wall;
 // - walls, floors and trigger volumes ("MatchEndTrigger", "SceneChangeTrigger"): colliders
 //   without a Rigidbody (static); every dynamic character touches them;
-// - bullets with a body: dynamic, `continuous` on, so they also never skip past a moving
-//   enemy; a kinematic bullet would pass through walls without a contact;
+// - bullets: no body at all, but the projectile path (PhysicsScene::GetProjectiles), which
+//   is many times cheaper; a bullet that must have a body is dynamic with `continuous` on,
+//   so it never skips past a moving enemy (a kinematic one would pass through walls);
 // - isKinematic only for things moved by script that must push dynamic bodies and touch
 //   nothing else: two kinematic bodies, or a kinematic and a static one, never touch.
 //
