@@ -134,17 +134,22 @@ bool SkillManager::TakePick(const std::string& playerId, int index) {
 
 void SkillManager::ReceiveOffer(const std::vector<int>& offer) {
   OfferedSkills.clear();
-  for (int index : offer) {
-    if (index < 0) continue;
-    if (static_cast<size_t>(index) >= Skills.size()) {
-      Debug::LogError(runtime(),
-                      "Skill offer: no skill at index " + std::to_string(index) + " of " +
-                          std::to_string(Skills.size()) + " on this device",
-                      this);
-      continue;
-    }
-    OfferedSkills.push_back(Skills[static_cast<size_t>(index)]);
+  for (int index : offer)
+    if (std::shared_ptr<Skill> skill = SentSkill("Skill offer", index))
+      OfferedSkills.push_back(std::move(skill));
+}
+
+std::shared_ptr<Skill> SkillManager::SentSkill(std::string_view what, int index) {
+  if (index < 0) return nullptr;
+  if (static_cast<size_t>(index) >= Skills.size()) {
+    // The server's list is longer than ours: its content differs from this device's.
+    Debug::LogError(runtime(),
+                    std::string(what) + ": no skill at index " + std::to_string(index) + " of " +
+                        std::to_string(Skills.size()) + " on this device",
+                    this);
+    return nullptr;
   }
+  return Skills[static_cast<size_t>(index)];
 }
 
 int SkillManager::GetSkillIndex(std::string_view name) const {
@@ -178,16 +183,10 @@ void SkillManager::AddSkill(int index) {
 }
 
 void SkillManager::OnRpcAddSkill(int index) {
-  if (IsServer() || index < 0) return;
-  if (static_cast<size_t>(index) >= Skills.size()) {
-    // The server's list is longer than ours: its content differs from this device's.
-    Debug::LogError(runtime(),
-                    "RpcAddSkill: no skill at index " + std::to_string(index) + " of " +
-                        std::to_string(Skills.size()) + " on this device",
-                    this);
-    return;
-  }
-  AcquireSkill(Skills[static_cast<size_t>(index)]);
+  if (IsServer()) return;
+  std::shared_ptr<Skill> skill = SentSkill("RpcAddSkill", index);
+  if (!skill) return;
+  AcquireSkill(skill);
   RefreshPlayers();
 }
 

@@ -132,6 +132,9 @@ class SkillManager : public engine::NetworkBehaviour {
   float SumPercent(Skill::Type type) const;
   void ZeroLevels();
   void LoadSkills();
+  // The record the server named by its index, or null (logged when the index is past this
+  // device's list).
+  std::shared_ptr<Skill> SentSkill(std::string_view what, int index);
   // The second and third offer: a candidate screened against the offers so far.
   std::shared_ptr<Skill> DrawScreened(const std::vector<std::shared_ptr<Skill>>& offered);
 
