@@ -1,5 +1,8 @@
 #include "engine/navigation/NavMeshBlob.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <array>
 
 namespace tamo::engine {
@@ -15,15 +18,8 @@ std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return value;
 }
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+bool IsBase64Digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -91,39 +87,23 @@ std::optional<std::span<const std::uint8_t>> UnwrapTileData(std::span<const std:
 }
 
 std::string ToBase64(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const std::uint32_t v =
-        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    if (rest == 2) v |= std::uint32_t{bytes[i + 1]} << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                      static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(std::max(written, 0)));
   return out;
 }
 
 std::optional<std::vector<std::uint8_t>> FromBase64(std::string_view text, std::string& error) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  std::array<int, 4> group{};
+  // The library decodes; the check first says where a bad text goes wrong, which it does not.
+  std::string compact;
+  compact.reserve(text.size());
   int filled = 0;
   int padding = 0;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const char c = text[pos];
     if (IsSpace(c)) continue;
-    if (padding > 0 && c != '=') {
+    if (padding > 0 && (c != '=' || filled == 0)) {
       error = "base64 text has data after its padding at offset " + std::to_string(pos);
       return std::nullopt;
     }
@@ -133,30 +113,26 @@ std::optional<std::vector<std::uint8_t>> FromBase64(std::string_view text, std::
         return std::nullopt;
       }
       ++padding;
-      group[static_cast<std::size_t>(filled++)] = 0;
-    } else {
-      const int value = Base64Value(c);
-      if (value < 0) {
-        error = "base64 text has an invalid character at offset " + std::to_string(pos);
-        return std::nullopt;
-      }
-      group[static_cast<std::size_t>(filled++)] = value;
+    } else if (!IsBase64Digit(c)) {
+      error = "base64 text has an invalid character at offset " + std::to_string(pos);
+      return std::nullopt;
     }
-    if (filled == 4) {
-      const std::uint32_t v =
-          (static_cast<std::uint32_t>(group[0]) << 18) | (static_cast<std::uint32_t>(group[1]) << 12) |
-          (static_cast<std::uint32_t>(group[2]) << 6) | static_cast<std::uint32_t>(group[3]);
-      out.push_back(static_cast<std::uint8_t>(v >> 16));
-      if (padding < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
-      if (padding < 1) out.push_back(static_cast<std::uint8_t>(v));
-      filled = 0;
-      if (padding > 0) padding = 3;  // nothing but whitespace may follow a padded group
-    }
+    compact += c;
+    filled = (filled + 1) % 4;
   }
   if (filled != 0) {
     error = "base64 text is truncated: its length is not a multiple of 4";
     return std::nullopt;
   }
+  std::vector<std::uint8_t> out(compact.size() / 4 * 3);
+  const int decoded = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
+                                      static_cast<int>(compact.size()));
+  if (decoded < 0) {
+    error = "base64 text could not be decoded";
+    return std::nullopt;
+  }
+  // The block decoder counts the padding as zero bytes.
+  out.resize(static_cast<std::size_t>(decoded) - static_cast<std::size_t>(padding));
   return out;
 }
 
