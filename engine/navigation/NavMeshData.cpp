@@ -5,6 +5,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshBlob.h"
+#include "engine/navigation/NavMeshRecord.h"
 #include "engine/navigation/NavigationScene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -19,16 +20,11 @@ void NavMeshData::Awake() {
     Fail("navmesh record '" + blob.address + "' could not be read: " + runtime().Content().LastError());
     return;
   }
-  const auto text = record->is_object() ? record->find(kNavMeshRecordBlobKey) : record->end();
-  if (!record->is_object() || text == record->end() || !text->is_string()) {
-    Fail("navmesh record '" + blob.address + "' has no \"" + kNavMeshRecordBlobKey + "\" text");
-    return;
-  }
   std::string error;
   const std::optional<std::vector<std::uint8_t>> bytes =
-      FromBase64(text->get_ref<const std::string&>(), error);
+      ReadNavMeshRecord(*record, "navmesh record '" + blob.address + "'", error);
   if (!bytes) {
-    Fail("navmesh record '" + blob.address + "': " + error);
+    Fail(error);
     return;
   }
   Load(*bytes, "navmesh record '" + blob.address + "': ");

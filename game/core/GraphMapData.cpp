@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshBlob.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavMeshRecord.h"
 #include "engine/navigation/NavigationScene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Debug.h"
@@ -81,16 +82,11 @@ bool GraphMapData::ReadBlob(std::vector<std::uint8_t>& bytes) {
     Fail("graph data '" + address + "' could not be read: " + content.LastError());
     return false;
   }
-  auto text = record->is_object() ? record->find(engine::kNavMeshRecordBlobKey) : record->end();
-  if (!record->is_object() || text == record->end() || !text->is_string()) {
-    Fail("graph data '" + address + "' has no \"" + engine::kNavMeshRecordBlobKey + "\" text");
-    return false;
-  }
   std::string error;
   std::optional<std::vector<std::uint8_t>> decoded =
-      engine::FromBase64(text->get_ref<const std::string&>(), error);
+      engine::ReadNavMeshRecord(*record, "graph data '" + address + "'", error);
   if (!decoded) {
-    Fail("graph data '" + address + "': " + error);
+    Fail(error);
     return false;
   }
   bytes = std::move(*decoded);

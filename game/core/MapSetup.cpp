@@ -4,78 +4,73 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/content/ContentAddress.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/content/RecordReader.h"
 
 namespace tamo {
 
 namespace {
 
 // One template slot: an address, {"asset": address}, or null (empty).
-bool ReadSlot(const nlohmann::json& json, const std::string& where, std::string& out, std::string& error) {
-  if (json.is_null()) {
-    out.clear();
-    return true;
-  }
+bool ReadSlot(const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path,
+              std::string& out) {
+  out.clear();
+  if (json.is_null()) return true;
   const nlohmann::json* text = &json;
   if (json.is_object()) {
     auto asset = json.find("asset");
-    if (asset == json.end() || json.size() != 1) {
-      error = where + ": expected a template address, {\"asset\": address} or null";
-      return false;
-    }
+    if (asset == json.end() || json.size() != 1)
+      return ctx.Fail(path, "expected a template address, {\"asset\": address} or null");
     text = &*asset;
   }
-  if (!text->is_string()) {
-    error = where + ": expected a template address, got " + std::string(text->type_name());
-    return false;
-  }
+  if (!text->is_string())
+    return ctx.Fail(path, std::string("expected a template address, got ") + engine::JsonKindName(*text));
   std::string address = text->get<std::string>();
-  if (!engine::IsValidAddress(address)) {
-    error = where + ": '" + address + "' is not a valid content address";
-    return false;
-  }
+  if (!engine::IsValidAddress(address))
+    return ctx.Fail(path, "'" + address + "' is not a valid content address");
   out = std::move(address);
   return true;
+}
+
+// A list of slots; null or left out is an empty list.
+bool ReadSlots(const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path,
+               std::vector<std::string>& out) {
+  out.clear();
+  if (json.is_null()) return true;
+  if (!json.is_array())
+    return ctx.Fail(path, std::string("expected an array, got ") + engine::JsonKindName(json));
+  for (size_t i = 0; i < json.size(); ++i) {
+    std::string slot;
+    if (!ReadSlot(json[i], ctx, engine::ChildPath(path, i), slot)) return false;
+    out.push_back(std::move(slot));
+  }
+  return true;
+}
+
+const engine::RecordReader<MapSetup>& Reader() {
+  static const engine::RecordReader<MapSetup> reader = [] {
+    engine::RecordReader<MapSetup> r;
+    r.Custom("Parent", &MapSetup::Parent, ReadSlot)
+        .Custom("floors", &MapSetup::floors, ReadSlots)
+        .Custom("walls", &MapSetup::walls, ReadSlots)
+        .Custom("spawnPoints", &MapSetup::spawnPoints, ReadSlots)
+        .Custom("other", &MapSetup::other, ReadSlots);
+    return r;
+  }();
+  return reader;
 }
 
 }  // namespace
 
 bool MapSetup::FromRecord(const nlohmann::json& record, const std::string& address, MapSetup& out,
                           std::string& error) {
-  if (!record.is_object()) {
-    error = "map setup " + address + ": expected an object";
-    return false;
-  }
+  // Addresses are checked for their form here; missing pieces are the builder's to report.
+  engine::ParseContext ctx = engine::RecordContext("map setup " + address, nullptr);
   MapSetup setup;
-  const std::array<std::pair<std::string_view, std::vector<std::string>*>, 4> lists{{
-      {"floors", &setup.floors},
-      {"walls", &setup.walls},
-      {"spawnPoints", &setup.spawnPoints},
-      {"other", &setup.other},
-  }};
-  for (const auto& [key, value] : record.items()) {
-    bool known = key == "Parent";
-    for (const auto& list : lists) known = known || key == list.first;
-    if (!known) {
-      error = "map setup " + address + ": unknown field '" + key + "'";
-      return false;
-    }
-  }
-  if (auto parent = record.find("Parent"); parent != record.end())
-    if (!ReadSlot(*parent, "map setup " + address + " Parent", setup.Parent, error)) return false;
-  for (const auto& [key, target] : lists) {
-    auto found = record.find(key);
-    if (found == record.end() || found->is_null()) continue;
-    std::string where = "map setup " + address + " " + std::string(key);
-    if (!found->is_array()) {
-      error = where + ": expected an array, got " + std::string(found->type_name());
-      return false;
-    }
-    for (size_t i = 0; i < found->size(); ++i) {
-      std::string slot;
-      if (!ReadSlot((*found)[i], where + "[" + std::to_string(i) + "]", slot, error)) return false;
-      target->push_back(std::move(slot));
-    }
+  if (!Reader().Read(record, ctx, "", setup)) {
+    error = ctx.Error();
+    return false;
   }
   out = std::move(setup);
   return true;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/RecordReader.h"
 #include "engine/core/Random.h"
 #include "game/core/Debug.h"
 
@@ -52,34 +53,21 @@ std::string RoomListBuilder::ParseName(const std::string& assetPath) {
   return file;
 }
 
-bool RoomListBuilder::FromJson(const nlohmann::json& record, RoomListBuilder& out, std::string& error) {
-  const auto slots = record.find("slots");
-  if (!record.is_object() || slots == record.end() || !slots->is_array()) {
-    error = "a room list needs \"slots\", a list of lists of scene names";
+bool RoomListBuilder::FromJson(const nlohmann::json& record, RoomListBuilder& out, std::string& error,
+                               const std::string& file) {
+  // {"slots": [[scene, ...], ...]}: each slot a list of interchangeable scenes.
+  struct Record {
+    std::vector<std::vector<std::string>> slots;
+  };
+  engine::RecordReader<Record> reader;
+  reader.Field("slots", &Record::slots, true);
+  engine::ParseContext ctx = engine::RecordContext(file, nullptr);
+  Record read;
+  if (!reader.Read(record, ctx, "", read)) {
+    error = ctx.Error();
     return false;
   }
-  RoomListBuilder built;
-  for (std::size_t i = 0; i < slots->size(); ++i) {
-    const nlohmann::json& slot = (*slots)[i];
-    if (!slot.is_array()) {
-      error = fmt::format("slots[{}] is not a list of scene names", i);
-      return false;
-    }
-    RoomList rooms;
-    RoomStringList names;
-    for (std::size_t k = 0; k < slot.size(); ++k) {
-      if (!slot[k].is_string()) {
-        error = fmt::format("slots[{}][{}] is not a scene name", i, k);
-        return false;
-      }
-      std::string asset = slot[k].get<std::string>();
-      names._rooms.push_back(ParseName(asset));
-      rooms._rooms.push_back(RoomItem{std::move(asset)});
-    }
-    built._roomListContainer.push_back(std::move(rooms));
-    built._roomStringListContainer.push_back(std::move(names));
-  }
-  out = std::move(built);
+  out = FromSlots(read.slots);
   return true;
 }
 

@@ -45,7 +45,8 @@ class RoomListBuilder {
   // Fills the lists from a record: {"slots": [["SceneA", "SceneB"], ["SceneC"], ...]},
   // each entry a scene name or an asset path (its file name without extension is the
   // name). False, with `error` set, if the record has another shape.
-  static bool FromJson(const nlohmann::json& record, RoomListBuilder& out, std::string& error);
+  static bool FromJson(const nlohmann::json& record, RoomListBuilder& out, std::string& error,
+                       const std::string& file = "room list");
   // The file name of a scene asset without folder and extension.
   static std::string ParseName(const std::string& assetPath);
   // A list of one-alternative-or-more slots from plain scene names (tools and tests).

@@ -41,8 +41,8 @@ bool RoomManager::LoadAuthoredList() {
   const nlohmann::json* record = runtime().Content().LoadRecord(_roomListAddress);
   if (!record) return false;  // the loader has said why
   std::string error;
-  if (!RoomListBuilder::FromJson(*record, _roomList, error)) {
-    Debug::LogError("Room list " + _roomListAddress + ": " + error, this);
+  if (!RoomListBuilder::FromJson(*record, _roomList, error, "Room list " + _roomListAddress)) {
+    Debug::LogError(error, this);
     return false;
   }
   _roomListSet = true;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/content/ContentLoader.h"
-#include "game/player/SkillRecordReader.h"
+#include "engine/content/RecordReader.h"
 
 namespace tamo {
 
@@ -17,8 +17,8 @@ std::vector<std::pair<std::string, Skill::Type>> TypeNameTable() {
 }
 
 // Built per read: a handful of entries, and no state shared between devices.
-RecordReader<Skill> Reader() {
-  RecordReader<Skill> r;
+engine::RecordReader<Skill> Reader() {
+  engine::RecordReader<Skill> r;
   r.Field("ObjectName", &Skill::ObjectName)
       .Field("Name", &Skill::Name, true)
       .Field("Icon", &Skill::Icon)
@@ -32,17 +32,17 @@ RecordReader<Skill> Reader() {
   return r;
 }
 
-bool ReadSkill(const RecordReader<Skill>& reader, const nlohmann::json& item, engine::ParseContext& ctx,
-               const std::string& path, Skill& skill) {
+bool ReadSkill(const engine::RecordReader<Skill>& reader, const nlohmann::json& item,
+               engine::ParseContext& ctx, const std::string& path, Skill& skill) {
   if (item.is_object() && item.contains("CurrentLevel"))
     return ctx.Fail(engine::ChildPath(path, "CurrentLevel"),
                     "the level is run-time state and cannot be authored");
   if (!reader.Read(item, ctx, path, skill)) return false;
   if (skill.Name.empty()) return ctx.Fail(engine::ChildPath(path, "Name"), "must not be empty");
   if (skill.ObjectName.empty()) skill.ObjectName = skill.Name;
-  if (!RequireAtLeast(ctx, path, "MaxLevel", skill.MaxLevel, 0)) return false;
-  if (!RequireAtLeast(ctx, path, "Amount", skill.Amount, 0)) return false;
-  if (!RequireAtLeast(ctx, path, "Chance", skill.Chance, 0)) return false;
+  if (!engine::RequireAtLeast(ctx, path, "MaxLevel", skill.MaxLevel, 0)) return false;
+  if (!engine::RequireAtLeast(ctx, path, "Amount", skill.Amount, 0)) return false;
+  if (!engine::RequireAtLeast(ctx, path, "Chance", skill.Chance, 0)) return false;
   if (skill.SkillType == Skill::Type::SecondWind &&
       (skill.Name != Skill::SecondWindName || skill.ObjectName != Skill::SecondWindName))
     // Spending a second wind removes a level by this name; any other would never go.
@@ -55,20 +55,21 @@ bool ReadSkills(const nlohmann::json& record, engine::ParseContext& ctx,
                 std::vector<std::shared_ptr<Skill>>& out) {
   std::vector<std::shared_ptr<Skill>> skills;
   std::set<std::string, std::less<>> names, objectNames;
-  const RecordReader<Skill> reader = Reader();
-  bool ok = ReadRecordList(record, ctx, "skills", [&](const nlohmann::json& item, const std::string& path) {
-    auto skill = std::make_shared<Skill>();
-    if (!ReadSkill(reader, item, ctx, path, *skill)) return false;
-    // Names are the network's keys: two records of one name could never be told apart.
-    if (!names.insert(skill->Name).second)
-      return ctx.Fail(engine::ChildPath(path, "Name"),
-                      "another skill is already named '" + skill->Name + "'");
-    if (!objectNames.insert(skill->ObjectName).second)
-      return ctx.Fail(engine::ChildPath(path, "ObjectName"),
-                      "another skill already has the object name '" + skill->ObjectName + "'");
-    skills.push_back(std::move(skill));
-    return true;
-  });
+  const engine::RecordReader<Skill> reader = Reader();
+  bool ok =
+      engine::ReadRecordList(record, ctx, "skills", [&](const nlohmann::json& item, const std::string& path) {
+        auto skill = std::make_shared<Skill>();
+        if (!ReadSkill(reader, item, ctx, path, *skill)) return false;
+        // Names are the network's keys: two records of one name could never be told apart.
+        if (!names.insert(skill->Name).second)
+          return ctx.Fail(engine::ChildPath(path, "Name"),
+                          "another skill is already named '" + skill->Name + "'");
+        if (!objectNames.insert(skill->ObjectName).second)
+          return ctx.Fail(engine::ChildPath(path, "ObjectName"),
+                          "another skill already has the object name '" + skill->ObjectName + "'");
+        skills.push_back(std::move(skill));
+        return true;
+      });
   if (!ok) return false;
   out = std::move(skills);
   return true;
@@ -78,7 +79,7 @@ bool ReadSkills(const nlohmann::json& record, engine::ParseContext& ctx,
 
 bool SkillRecords::FromJson(const nlohmann::json& record, const std::string& file,
                             std::vector<std::shared_ptr<Skill>>& out, std::string& error) {
-  engine::ParseContext ctx = RecordContext(file, nullptr);
+  engine::ParseContext ctx = engine::RecordContext(file, nullptr);
   if (ReadSkills(record, ctx, out)) return true;
   error = ctx.Error();
   return false;
@@ -91,7 +92,7 @@ bool SkillRecords::Load(engine::ContentLoader& content, const std::string& addre
     error = content.LastError();
     return false;
   }
-  engine::ParseContext ctx = RecordContext(RecordFile(content, address), &content);
+  engine::ParseContext ctx = engine::RecordContext(engine::RecordFile(content, address), &content);
   if (ReadSkills(*record, ctx, out)) return true;
   error = ctx.Error();
   return false;

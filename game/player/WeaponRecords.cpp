@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/content/RecordReader.h"
 #include "engine/core/Runtime.h"
 #include "game/core/Debug.h"
-#include "game/player/SkillRecordReader.h"
 
 namespace tamo {
 
@@ -18,8 +18,8 @@ struct WeaponRecordsState {
   std::map<std::string, std::vector<std::shared_ptr<Weapon>>, std::less<>> files;
 };
 
-RecordReader<Weapon> Reader() {
-  RecordReader<Weapon> r;
+engine::RecordReader<Weapon> Reader() {
+  engine::RecordReader<Weapon> r;
   r.Field("ID", &Weapon::ID, true)
       .Field("Name", &Weapon::Name)
       .Field("BulletTemplate", &Weapon::BulletTemplate)
@@ -39,8 +39,8 @@ RecordReader<Weapon> Reader() {
   return r;
 }
 
-bool ReadWeapon(const RecordReader<Weapon>& reader, const nlohmann::json& item, engine::ParseContext& ctx,
-                const std::string& path, Weapon& weapon) {
+bool ReadWeapon(const engine::RecordReader<Weapon>& reader, const nlohmann::json& item,
+                engine::ParseContext& ctx, const std::string& path, Weapon& weapon) {
   if (!reader.Read(item, ctx, path, weapon)) return false;
   if (weapon.ID.empty()) return ctx.Fail(engine::ChildPath(path, "ID"), "must not be empty");
   // A FireRate <= 0 is left as authored: the first shot corrects it in the record.
@@ -58,9 +58,9 @@ bool ReadWeapon(const RecordReader<Weapon>& reader, const nlohmann::json& item, 
       {"TimeBetweenBursts", weapon.TimeBetweenBursts},
   };
   for (const auto& [field, value] : atLeastZero)
-    if (!RequireAtLeast(ctx, path, field, value, 0)) return false;
+    if (!engine::RequireAtLeast(ctx, path, field, value, 0)) return false;
   // A burst of no shots would end every burst before it fired.
-  if (weapon.IsBurst && !RequireAtLeast(ctx, path, "BulletsPerBurst", weapon.BulletsPerBurst, 1))
+  if (weapon.IsBurst && !engine::RequireAtLeast(ctx, path, "BulletsPerBurst", weapon.BulletsPerBurst, 1))
     return false;
   return true;
 }
@@ -69,16 +69,17 @@ bool ReadWeapons(const nlohmann::json& record, engine::ParseContext& ctx,
                  std::vector<std::shared_ptr<Weapon>>& out) {
   std::vector<std::shared_ptr<Weapon>> weapons;
   std::set<std::string, std::less<>> ids;
-  const RecordReader<Weapon> reader = Reader();
-  bool ok = ReadRecordList(record, ctx, "weapons", [&](const nlohmann::json& item, const std::string& path) {
-    auto weapon = std::make_shared<Weapon>();
-    if (!ReadWeapon(reader, item, ctx, path, *weapon)) return false;
-    if (!ids.insert(weapon->ID).second)
-      return ctx.Fail(engine::ChildPath(path, "ID"),
-                      "another weapon already has the ID '" + weapon->ID + "'");
-    weapons.push_back(std::move(weapon));
-    return true;
-  });
+  const engine::RecordReader<Weapon> reader = Reader();
+  bool ok = engine::ReadRecordList(
+      record, ctx, "weapons", [&](const nlohmann::json& item, const std::string& path) {
+        auto weapon = std::make_shared<Weapon>();
+        if (!ReadWeapon(reader, item, ctx, path, *weapon)) return false;
+        if (!ids.insert(weapon->ID).second)
+          return ctx.Fail(engine::ChildPath(path, "ID"),
+                          "another weapon already has the ID '" + weapon->ID + "'");
+        weapons.push_back(std::move(weapon));
+        return true;
+      });
   if (!ok) return false;
   out = std::move(weapons);
   return true;
@@ -88,7 +89,7 @@ bool ReadWeapons(const nlohmann::json& record, engine::ParseContext& ctx,
 
 bool WeaponRecords::FromJson(const nlohmann::json& record, const std::string& file,
                              std::vector<std::shared_ptr<Weapon>>& out, std::string& error) {
-  engine::ParseContext ctx = RecordContext(file, nullptr);
+  engine::ParseContext ctx = engine::RecordContext(file, nullptr);
   if (ReadWeapons(record, ctx, out)) return true;
   error = ctx.Error();
   return false;
@@ -101,7 +102,7 @@ bool WeaponRecords::Load(engine::ContentLoader& content, const std::string& addr
     error = content.LastError();
     return false;
   }
-  engine::ParseContext ctx = RecordContext(RecordFile(content, address), &content);
+  engine::ParseContext ctx = engine::RecordContext(engine::RecordFile(content, address), &content);
   if (ReadWeapons(*record, ctx, out)) return true;
   error = ctx.Error();
   return false;

@@ -198,7 +198,7 @@ TEST_P(SceneBadBlobTest, IsLoggedWithTheObjectAndSceneAndLeavesNoMesh) {
 INSTANTIATE_TEST_SUITE_P(Blobs, SceneBadBlobTest,
                          ::testing::Values(BadBlobCase{"NavBadCorrupt", "checksum"},
                                            BadBlobCase{"NavBadNotBase64", "base64"},
-                                           BadBlobCase{"NavBadNoBlob", "has no \"blob\" text"}),
+                                           BadBlobCase{"NavBadNoBlob", "missing required key 'blob'"}),
                          [](const ::testing::TestParamInfo<BadBlobCase>& c) {
                            return std::string(c.param.scene);
                          });

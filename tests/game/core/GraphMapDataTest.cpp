@@ -80,7 +80,7 @@ TEST_F(GraphMapDataTest, UnreadableDataIsLoggedAndKeepsTheOldGraphs) {
   const Case cases[] = {
       {"navmesh/Nowhere", "graph data 'navmesh/Nowhere' not found"},
       {"../outside", "graph data '../outside' not found"},
-      {"navmesh/NoBlob", "has no \"blob\" text"},
+      {"navmesh/NoBlob", "missing required key 'blob'"},
       {"navmesh/NotBase64", "graph data 'navmesh/NotBase64'"},
       {"", "no graph data set"},
   };

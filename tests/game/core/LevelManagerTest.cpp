@@ -148,10 +148,10 @@ TEST_F(LevelManagerTest, BadSetupRecordsAreLoggedAndBuildNothing) {
   };
   const Case cases[] = {
       {"records/maps/Missing", "map setup records/maps/Missing could not be read"},
-      {"records/maps/BadEntry", "map setup records/maps/BadEntry walls[0]: expected a template address"},
+      {"records/maps/BadEntry", "map setup records/maps/BadEntry: /walls/0: expected a template address"},
       {"records/maps/BadAddress", "'../outside' is not a valid content address"},
-      {"records/maps/UnknownField", "unknown field 'roofs'"},
-      {"records/maps/NotAList", "map setup records/maps/NotAList other: expected an array"},
+      {"records/maps/UnknownField", "unknown key 'roofs'"},
+      {"records/maps/NotAList", "map setup records/maps/NotAList: /other: expected an array"},
   };
   for (const Case& c : cases) {
     capture.Clear();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,24 +12,22 @@
 #include "engine/content/FieldCodecs.h"
 
 namespace tamo::engine {
+
 class ContentLoader;
-}
 
-namespace tamo {
-
-// Reads flat authored records (skills, weapons) into plain structs with the engine's
-// field codecs, so a record's numbers, texts, enumerations and asset references are
-// checked exactly like the fields of scene content, and every error names the file and
-// the JSON path.
+// The one reader of authored record files (skills, weapons, room lists, map setups): fills
+// plain structs with the content's field codecs, so a record's numbers, texts, enumerations
+// and asset references are checked exactly like the fields of scene content, and every error
+// names the file and the JSON path.
 template <class T>
 class RecordReader {
  public:
   template <class V>
   RecordReader& Field(std::string name, V T::*member, bool required = false) {
-    using Codec = typename engine::CodecFor<V>::Type;
+    using Codec = typename CodecFor<V>::Type;
     return Add(
         std::move(name), required,
-        [member](const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path, T& out) {
+        [member](const nlohmann::json& json, ParseContext& ctx, const std::string& path, T& out) {
           typename Codec::Parsed parsed{};
           if (!Codec{}.Parse(json, ctx, path, parsed)) return false;
           out.*member = std::move(parsed);
@@ -38,32 +37,43 @@ class RecordReader {
   template <class E>
   RecordReader& Enum(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names,
                      bool required = false) {
-    engine::EnumCodec<E> codec{std::move(names)};
+    EnumCodec<E> codec{std::move(names)};
     return Add(std::move(name), required,
-               [member, codec](const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path,
+               [member, codec](const nlohmann::json& json, ParseContext& ctx, const std::string& path,
                                T& out) { return codec.Parse(json, ctx, path, out.*member); });
   }
 
+  // A field of a form of its own: `parse` reads it (and reports through the context).
+  template <class V, class F>
+  requires std::is_invocable_r_v<bool, F, const nlohmann::json&, ParseContext&, const std::string&, V&>
+  RecordReader& Custom(std::string name, V T::*member, F parse, bool required = false) {
+    return Add(std::move(name), required,
+               [member, parse = std::move(parse)](const nlohmann::json& json, ParseContext& ctx,
+                                                  const std::string& path, T& out) {
+                 return parse(json, ctx, path, out.*member);
+               });
+  }
+
   // One record object: unknown keys and missing required ones are errors.
-  bool Read(const nlohmann::json& json, engine::ParseContext& ctx, const std::string& path, T& out) const {
+  bool Read(const nlohmann::json& json, ParseContext& ctx, const std::string& path, T& out) const {
     if (!json.is_object())
-      return ctx.Fail(path, std::string("expected an object, got ") + engine::JsonKindName(json));
+      return ctx.Fail(path, std::string("expected an object, got ") + JsonKindName(json));
     for (const auto& [key, value] : json.items())
-      if (!Find(key)) return ctx.Fail(engine::ChildPath(path, key), "unknown key '" + key + "'");
+      if (!Find(key)) return ctx.Fail(ChildPath(path, key), "unknown key '" + key + "'");
     for (const Entry& field : _fields) {
       auto found = json.find(field.name);
       if (found == json.end()) {
         if (field.required) return ctx.Fail(path, "missing required key '" + field.name + "'");
         continue;
       }
-      if (!field.read(*found, ctx, engine::ChildPath(path, field.name), out)) return false;
+      if (!field.read(*found, ctx, ChildPath(path, field.name), out)) return false;
     }
     return true;
   }
 
  private:
   using ReadFn =
-      std::function<bool(const nlohmann::json&, engine::ParseContext&, const std::string& path, T& out)>;
+      std::function<bool(const nlohmann::json&, ParseContext&, const std::string& path, T& out)>;
   struct Entry {
     std::string name;
     bool required = false;
@@ -84,19 +94,19 @@ class RecordReader {
 
 // The list of a record file, {"<key>": [...]} and nothing else; `readItem` gets each
 // entry with its path. False at the first error (kept in `ctx`).
-bool ReadRecordList(const nlohmann::json& record, engine::ParseContext& ctx, std::string_view key,
+bool ReadRecordList(const nlohmann::json& record, ParseContext& ctx, std::string_view key,
                     const std::function<bool(const nlohmann::json& item, const std::string& path)>& readItem);
 
 // A reading context for a record file: asset references must be valid addresses and,
 // with a loader, name existing content.
-engine::ParseContext RecordContext(const std::string& file, engine::ContentLoader* content);
+ParseContext RecordContext(const std::string& file, ContentLoader* content);
 
 // The record's file relative to the content root ("records/skills.json"), or the address
 // itself when nothing is there.
-std::string RecordFile(engine::ContentLoader& content, const std::string& address);
+std::string RecordFile(ContentLoader& content, const std::string& address);
 
 // Checks of a number field after reading.
-bool RequireAtLeast(engine::ParseContext& ctx, const std::string& path, std::string_view field, double value,
+bool RequireAtLeast(ParseContext& ctx, const std::string& path, std::string_view field, double value,
                     double minimum);
 
-}  // namespace tamo
+}  // namespace tamo::engine
