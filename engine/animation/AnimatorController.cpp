@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/RecordReader.h"
+
 namespace tamo::engine {
 
 int AnimatorHash(std::string_view name) {
@@ -28,179 +30,140 @@ int AnimatorController::FindState(int hash) const {
 
 namespace {
 
-using nlohmann::json;
-
-// Reading with the path of the value at hand, so errors can name it.
-struct Reader {
-  std::string& error;
-
-  bool Fail(const std::string& path, const std::string& problem) {
-    if (error.empty()) error = path + ": " + problem;
-    return false;
-  }
-  bool Text(const json& j, const char* key, const std::string& path, std::string& out) {
-    if (!j.contains(key) || !j[key].is_string()) return Fail(path + "/" + key, "expected a text");
-    out = j[key].get<std::string>();
-    if (out.empty()) return Fail(path + "/" + key, "must not be empty");
-    return true;
-  }
-  bool Number(const json& j, const char* key, const std::string& path, float& out, bool required) {
-    if (!j.contains(key)) return required ? Fail(path + "/" + key, "expected a number") : true;
-    if (!j[key].is_number()) return Fail(path + "/" + key, "expected a number");
-    out = j[key].get<float>();
-    return true;
-  }
-  bool Flag(const json& j, const char* key, const std::string& path, bool& out) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_boolean()) return Fail(path + "/" + key, "expected true or false");
-    out = j[key].get<bool>();
-    return true;
-  }
-  bool Array(const json& j, const char* key, const std::string& path, bool required) {
-    if (!j.contains(key)) return required ? Fail(path + "/" + key, "expected a list") : false;
-    if (!j[key].is_array()) return Fail(path + "/" + key, "expected a list");
-    return true;
-  }
+// The record as authored, names not yet resolved to indices.
+struct ConditionRecord {
+  std::string parameter;
+  ConditionMode mode = ConditionMode::If;
+  float threshold = 0;
+};
+struct TransitionRecord {
+  std::string from;
+  std::string to;
+  std::optional<float> exitTime;
+  std::vector<ConditionRecord> conditions;
+};
+struct ControllerRecord {
+  std::string name;
+  std::vector<AnimatorParameter> parameters;
+  std::vector<AnimatorState> states;
+  std::string defaultState;
+  std::vector<TransitionRecord> transitions;
 };
 
-std::optional<AnimatorParameterType> ParameterType(const std::string& text) {
-  if (text == "trigger") return AnimatorParameterType::Trigger;
-  if (text == "bool") return AnimatorParameterType::Bool;
-  if (text == "float") return AnimatorParameterType::Float;
-  if (text == "int") return AnimatorParameterType::Int;
-  return std::nullopt;
+bool ReadExitTime(const nlohmann::json& json, ParseContext& ctx, const std::string& path,
+                  std::optional<float>& out) {
+  if (!json.is_number()) return ctx.Fail(path, std::string("expected a number, got ") + JsonKindName(json));
+  out = json.get<float>();
+  return true;
 }
 
-std::optional<ConditionMode> Mode(const std::string& text) {
-  static constexpr std::pair<const char*, ConditionMode> kModes[] = {
-      {"if", ConditionMode::If},         {"ifNot", ConditionMode::IfNot},   {"greater", ConditionMode::Greater},
-      {"less", ConditionMode::Less},     {"equals", ConditionMode::Equals}, {"notEqual", ConditionMode::NotEqual}};
-  for (auto& [name, mode] : kModes)
-    if (text == name) return mode;
-  return std::nullopt;
+const RecordReader<ControllerRecord>& Reader() {
+  static const RecordReader<ControllerRecord> reader = [] {
+    RecordReader<AnimationEvent> event;
+    event.Field("name", &AnimationEvent::name, true).Field("time", &AnimationEvent::time, true);
+    RecordReader<AnimatorState> state;
+    state.Field("name", &AnimatorState::name, true)
+        .Field("duration", &AnimatorState::duration, true)
+        .Field("speed", &AnimatorState::speed)
+        .Field("loop", &AnimatorState::loop)
+        .Custom("events", &AnimatorState::events, RecordList(event));
+    RecordReader<AnimatorParameter> parameter;
+    parameter.Field("name", &AnimatorParameter::name, true)
+        .Enum("type", &AnimatorParameter::type,
+              {{"trigger", AnimatorParameterType::Trigger},
+               {"bool", AnimatorParameterType::Bool},
+               {"float", AnimatorParameterType::Float},
+               {"int", AnimatorParameterType::Int}},
+              true)
+        .Field("default", &AnimatorParameter::defaultValue);
+    RecordReader<ConditionRecord> condition;
+    condition.Field("parameter", &ConditionRecord::parameter, true)
+        .Enum("mode", &ConditionRecord::mode,
+              {{"if", ConditionMode::If},
+               {"ifNot", ConditionMode::IfNot},
+               {"greater", ConditionMode::Greater},
+               {"less", ConditionMode::Less},
+               {"equals", ConditionMode::Equals},
+               {"notEqual", ConditionMode::NotEqual}})
+        .Field("threshold", &ConditionRecord::threshold);
+    RecordReader<TransitionRecord> transition;
+    transition.Field("from", &TransitionRecord::from, true)
+        .Field("to", &TransitionRecord::to, true)
+        .Custom("exitTime", &TransitionRecord::exitTime, ReadExitTime)
+        .Custom("conditions", &TransitionRecord::conditions, RecordList(condition));
+    RecordReader<ControllerRecord> controller;
+    controller.Field("name", &ControllerRecord::name)
+        .Custom("parameters", &ControllerRecord::parameters, RecordList(parameter))
+        .Custom("states", &ControllerRecord::states, RecordList(state), true)
+        .Field("default", &ControllerRecord::defaultState)
+        .Custom("transitions", &ControllerRecord::transitions, RecordList(transition));
+    return controller;
+  }();
+  return reader;
+}
+
+// The checks and name look-ups the record's shape cannot say.
+bool Resolve(ControllerRecord& record, ParseContext& ctx, AnimatorController& c) {
+  for (size_t i = 0; i < record.parameters.size(); ++i) {
+    AnimatorParameter& p = record.parameters[i];
+    if (p.name.empty()) return ctx.Fail(ChildPath(ChildPath("/parameters", i), "name"), "must not be empty");
+    p.hash = AnimatorHash(p.name);
+  }
+  if (record.states.empty()) return ctx.Fail("/states", "a controller needs at least one state");
+  for (size_t i = 0; i < record.states.size(); ++i) {
+    AnimatorState& s = record.states[i];
+    const std::string path = ChildPath("/states", i);
+    if (s.name.empty()) return ctx.Fail(ChildPath(path, "name"), "must not be empty");
+    if (s.duration <= 0) return ctx.Fail(ChildPath(path, "duration"), "must be above 0");
+    s.hash = AnimatorHash(s.name);
+    std::sort(s.events.begin(), s.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  }
+  c.name = std::move(record.name);
+  c.parameters = std::move(record.parameters);
+  c.states = std::move(record.states);
+  auto stateIndex = [&](const std::string& name, const std::string& path, bool allowAny, int& out) {
+    if (allowAny && name == "Any") {
+      out = -1;
+      return true;
+    }
+    out = c.FindState(AnimatorHash(name));
+    return out >= 0 || ctx.Fail(path, "no state named '" + name + "'");
+  };
+  if (!record.defaultState.empty() && !stateIndex(record.defaultState, "/default", false, c.defaultState))
+    return false;
+  for (size_t i = 0; i < record.transitions.size(); ++i) {
+    const TransitionRecord& read = record.transitions[i];
+    const std::string path = ChildPath("/transitions", i);
+    AnimatorTransition t;
+    if (!stateIndex(read.from, ChildPath(path, "from"), true, t.from) ||
+        !stateIndex(read.to, ChildPath(path, "to"), false, t.to))
+      return false;
+    t.exitTime = read.exitTime;
+    for (size_t k = 0; k < read.conditions.size(); ++k) {
+      const ConditionRecord& condition = read.conditions[k];
+      TransitionCondition made{c.FindParameter(AnimatorHash(condition.parameter)), condition.mode,
+                               condition.threshold};
+      if (made.parameter < 0)
+        return ctx.Fail(ChildPath(ChildPath(ChildPath(path, "conditions"), k), "parameter"),
+                        "no parameter named '" + condition.parameter + "'");
+      t.conditions.push_back(made);
+    }
+    c.transitions.push_back(std::move(t));
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<AnimatorController> ParseAnimatorController(const nlohmann::json& record, std::string& error) {
   error.clear();
-  Reader r{error};
+  ParseContext ctx = RecordContext("animator controller", nullptr);
+  ControllerRecord read;
   AnimatorController c;
-  if (!record.is_object()) {
-    r.Fail("", "expected an object");
+  if (!Reader().Read(record, ctx, "", read) || !Resolve(read, ctx, c)) {
+    error = ctx.Error();
     return std::nullopt;
   }
-  if (record.contains("name") && record["name"].is_string()) c.name = record["name"].get<std::string>();
-
-  if (r.Array(record, "parameters", "", false)) {
-    const json& list = record["parameters"];
-    for (size_t i = 0; i < list.size(); ++i) {
-      std::string path = "/parameters/" + std::to_string(i);
-      AnimatorParameter p;
-      std::string type;
-      if (!r.Text(list[i], "name", path, p.name) || !r.Text(list[i], "type", path, type)) return std::nullopt;
-      auto parsed = ParameterType(type);
-      if (!parsed) {
-        r.Fail(path + "/type", "unknown parameter type '" + type + "' (trigger, bool, float, int)");
-        return std::nullopt;
-      }
-      p.type = *parsed;
-      p.hash = AnimatorHash(p.name);
-      if (!r.Number(list[i], "default", path, p.defaultValue, false)) return std::nullopt;
-      c.parameters.push_back(std::move(p));
-    }
-  }
-  if (!error.empty()) return std::nullopt;
-
-  if (!r.Array(record, "states", "", true)) return std::nullopt;
-  const json& states = record["states"];
-  if (states.empty()) {
-    r.Fail("/states", "a controller needs at least one state");
-    return std::nullopt;
-  }
-  for (size_t i = 0; i < states.size(); ++i) {
-    std::string path = "/states/" + std::to_string(i);
-    AnimatorState s;
-    if (!r.Text(states[i], "name", path, s.name) || !r.Number(states[i], "duration", path, s.duration, true) ||
-        !r.Number(states[i], "speed", path, s.speed, false) || !r.Flag(states[i], "loop", path, s.loop))
-      return std::nullopt;
-    if (s.duration <= 0) {
-      r.Fail(path + "/duration", "must be above 0");
-      return std::nullopt;
-    }
-    s.hash = AnimatorHash(s.name);
-    if (r.Array(states[i], "events", path, false)) {
-      const json& events = states[i]["events"];
-      for (size_t e = 0; e < events.size(); ++e) {
-        std::string eventPath = path + "/events/" + std::to_string(e);
-        AnimationEvent event;
-        if (!r.Text(events[e], "name", eventPath, event.name) ||
-            !r.Number(events[e], "time", eventPath, event.time, true))
-          return std::nullopt;
-        s.events.push_back(std::move(event));
-      }
-      std::sort(s.events.begin(), s.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
-    }
-    if (!error.empty()) return std::nullopt;
-    c.states.push_back(std::move(s));
-  }
-
-  auto stateIndex = [&](const json& j, const char* key, const std::string& path, bool allowAny) -> std::optional<int> {
-    std::string name;
-    if (!r.Text(j, key, path, name)) return std::nullopt;
-    if (allowAny && name == "Any") return -1;
-    int index = c.FindState(AnimatorHash(name));
-    if (index < 0) r.Fail(path + "/" + key, "no state named '" + name + "'");
-    return index < 0 ? std::nullopt : std::optional<int>(index);
-  };
-  if (record.contains("default")) {
-    auto index = stateIndex(record, "default", "", false);
-    if (!index) return std::nullopt;
-    c.defaultState = *index;
-  }
-  if (r.Array(record, "transitions", "", false)) {
-    const json& list = record["transitions"];
-    for (size_t i = 0; i < list.size(); ++i) {
-      std::string path = "/transitions/" + std::to_string(i);
-      AnimatorTransition t;
-      auto from = stateIndex(list[i], "from", path, true);
-      auto to = stateIndex(list[i], "to", path, false);
-      if (!from || !to) return std::nullopt;
-      t.from = *from;
-      t.to = *to;
-      if (list[i].contains("exitTime")) {
-        float exit = 0;
-        if (!r.Number(list[i], "exitTime", path, exit, true)) return std::nullopt;
-        t.exitTime = exit;
-      }
-      if (r.Array(list[i], "conditions", path, false)) {
-        const json& conditions = list[i]["conditions"];
-        for (size_t k = 0; k < conditions.size(); ++k) {
-          std::string condPath = path + "/conditions/" + std::to_string(k);
-          TransitionCondition cond;
-          std::string parameter, mode = "if";
-          if (!r.Text(conditions[k], "parameter", condPath, parameter)) return std::nullopt;
-          cond.parameter = c.FindParameter(AnimatorHash(parameter));
-          if (cond.parameter < 0) {
-            r.Fail(condPath + "/parameter", "no parameter named '" + parameter + "'");
-            return std::nullopt;
-          }
-          if (conditions[k].contains("mode") && !r.Text(conditions[k], "mode", condPath, mode)) return std::nullopt;
-          auto parsed = Mode(mode);
-          if (!parsed) {
-            r.Fail(condPath + "/mode", "unknown condition '" + mode + "'");
-            return std::nullopt;
-          }
-          cond.mode = *parsed;
-          if (!r.Number(conditions[k], "threshold", condPath, cond.threshold, false)) return std::nullopt;
-          t.conditions.push_back(cond);
-        }
-      }
-      if (!error.empty()) return std::nullopt;
-      c.transitions.push_back(std::move(t));
-    }
-  }
-  if (!error.empty()) return std::nullopt;
   return c;
 }
 

@@ -63,8 +63,9 @@ struct AnimatorController {
 // The hash the animator uses for parameter and state names (stable across devices and runs).
 int AnimatorHash(std::string_view name);
 
-// Reads a controller from its content record. On bad content returns nothing and sets
-// `error` to the JSON path and the problem, e.g. "/states/1/duration: expected a number".
+// Reads a controller from its content record with the content's record reader. On bad
+// content returns nothing and sets `error` to the JSON path and the problem, e.g.
+// "animator controller: /states/1/duration: must be above 0".
 std::optional<AnimatorController> ParseAnimatorController(const nlohmann::json& record, std::string& error);
 
 }  // namespace tamo::engine

@@ -25,14 +25,13 @@ class RecordReader {
   template <class V>
   RecordReader& Field(std::string name, V T::*member, bool required = false) {
     using Codec = typename CodecFor<V>::Type;
-    return Add(
-        std::move(name), required,
-        [member](const nlohmann::json& json, ParseContext& ctx, const std::string& path, T& out) {
-          typename Codec::Parsed parsed{};
-          if (!Codec{}.Parse(json, ctx, path, parsed)) return false;
-          out.*member = std::move(parsed);
-          return true;
-        });
+    return Add(std::move(name), required,
+               [member](const nlohmann::json& json, ParseContext& ctx, const std::string& path, T& out) {
+                 typename Codec::Parsed parsed{};
+                 if (!Codec{}.Parse(json, ctx, path, parsed)) return false;
+                 out.*member = std::move(parsed);
+                 return true;
+               });
   }
   template <class E>
   RecordReader& Enum(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names,
@@ -46,12 +45,11 @@ class RecordReader {
   // A field of a form of its own: `parse` reads it (and reports through the context).
   template <class V, class F>
   requires std::is_invocable_r_v<bool, F, const nlohmann::json&, ParseContext&, const std::string&, V&>
-  RecordReader& Custom(std::string name, V T::*member, F parse, bool required = false) {
+      RecordReader& Custom(std::string name, V T::*member, F parse, bool required = false) {
     return Add(std::move(name), required,
                [member, parse = std::move(parse)](const nlohmann::json& json, ParseContext& ctx,
-                                                  const std::string& path, T& out) {
-                 return parse(json, ctx, path, out.*member);
-               });
+                                                  const std::string& path,
+                                                  T& out) { return parse(json, ctx, path, out.*member); });
   }
 
   // One record object: unknown keys and missing required ones are errors.
@@ -72,8 +70,7 @@ class RecordReader {
   }
 
  private:
-  using ReadFn =
-      std::function<bool(const nlohmann::json&, ParseContext&, const std::string& path, T& out)>;
+  using ReadFn = std::function<bool(const nlohmann::json&, ParseContext&, const std::string& path, T& out)>;
   struct Entry {
     std::string name;
     bool required = false;
@@ -91,6 +88,22 @@ class RecordReader {
 
   std::vector<Entry> _fields;
 };
+
+// A field holding a list of records, each read by `reader`: for RecordReader::Custom.
+template <class T>
+auto RecordList(RecordReader<T> reader) {
+  return [reader = std::move(reader)](const nlohmann::json& json, ParseContext& ctx, const std::string& path,
+                                      std::vector<T>& out) {
+    if (!json.is_array()) return ctx.Fail(path, std::string("expected an array, got ") + JsonKindName(json));
+    out.clear();
+    for (size_t i = 0; i < json.size(); ++i) {
+      T item{};
+      if (!reader.Read(json[i], ctx, ChildPath(path, i), item)) return false;
+      out.push_back(std::move(item));
+    }
+    return true;
+  };
+}
 
 // The list of a record file, {"<key>": [...]} and nothing else; `readItem` gets each
 // entry with its path. False at the first error (kept in `ctx`).

@@ -123,15 +123,17 @@ TEST(AnimatorControllerTest, BadContentNamesThePath) {
     const char* error;
   };
   const Case cases[] = {
-      {R"({"states": []})", "/states: a controller needs at least one state"},
-      {R"({"states": [{"name": "A"}]})", "/states/0/duration: expected a number"},
-      {R"({"states": [{"name": "A", "duration": 0}]})", "/states/0/duration: must be above 0"},
+      {R"({"states": []})", "animator controller: /states: a controller needs at least one state"},
+      {R"({"states": [{"name": "A"}]})", "animator controller: /states/0: missing required key 'duration'"},
+      {R"({"states": [{"name": "A", "duration": 0}]})",
+       "animator controller: /states/0/duration: must be above 0"},
       {R"({"parameters": [{"name": "x", "type": "vector"}], "states": [{"name": "A", "duration": 1}]})",
-       "/parameters/0/type: unknown parameter type 'vector' (trigger, bool, float, int)"},
+       "animator controller: /parameters/0/type: unknown value 'vector', expected one of trigger, bool, "
+       "float, int"},
       {R"({"states": [{"name": "A", "duration": 1}], "transitions": [{"from": "A", "to": "B"}]})",
-       "/transitions/0/to: no state named 'B'"},
+       "animator controller: /transitions/0/to: no state named 'B'"},
       {R"({"states": [{"name": "A", "duration": 1}], "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "p"}]}]})",
-       "/transitions/0/conditions/0/parameter: no parameter named 'p'"},
+       "animator controller: /transitions/0/conditions/0/parameter: no parameter named 'p'"},
   };
   for (const Case& c : cases) {
     std::string error;
