@@ -2,6 +2,8 @@
 # A host and a client as two tamo processes on 127.0.0.1: the client must join the host's
 # match and see both players. Usage: host_and_join.sh TAMO PORT WORKDIR
 tamo=$1 port=$2 dir=$3
+# Builds in other folders of the same machine run this too: each takes a port of its own.
+port=$((port + $(printf '%s' "$dir" | cksum | cut -d' ' -f1) % 500))
 mkdir -p "$dir"
 export XDG_CONFIG_HOME="$dir/config"
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/content/RecordReader.h"
 #include "engine/navigation/NavMeshData.h"
 
 namespace tamo::engine {
@@ -12,145 +13,110 @@ namespace {
 
 using Json = nlohmann::json;
 
-class Reader {
- public:
-  explicit Reader(std::string& error) : _error(error) {}
-
-  bool Fail(const std::string& path, const std::string& why) {
-    _error = path + ": " + why;
-    return false;
-  }
-
-  bool Number(const Json& json, const std::string& path, float& out) {
-    if (!json.is_number()) return Fail(path, "expected a number");
-    out = json.get<float>();
-    if (!std::isfinite(out)) return Fail(path, "expected a finite number");
-    return true;
-  }
-
-  bool Numbers(const Json& json, const std::string& path, std::size_t count, float* out) {
-    if (!json.is_array() || json.size() != count)
-      return Fail(path, "expected an array of " + std::to_string(count) + " numbers");
-    for (std::size_t i = 0; i < count; ++i)
-      if (!Number(json[i], path + "[" + std::to_string(i) + "]", out[i])) return false;
-    return true;
-  }
-
-  bool Vector(const Json& json, const std::string& path, Vector3& out) {
-    float v[3];
-    if (!Numbers(json, path, 3, v)) return false;
-    out = {v[0], v[1], v[2]};
-    return true;
-  }
-
-  // Every member of `object` must be one of `known`.
-  bool OnlyKnown(const Json& object, const std::string& path, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : object.items()) {
-      bool found = false;
-      for (const char* name : known) found = found || key == name;
-      if (!found) return Fail(path.empty() ? key : path + "." + key, "unknown member");
-    }
-    return true;
-  }
-
-  bool Floor(const Json& json, const std::string& path, NavMeshBuildInput& input) {
-    if (!json.is_object()) return Fail(path, "expected an object");
-    if (!OnlyKnown(json, path, {"min", "max", "y"})) return false;
-    float lo[2], hi[2], y = 0;
-    for (const char* corner : {"min", "max"})
-      if (!json.contains(corner)) return Fail(path, std::string("missing ") + corner + " [x, z]");
-    if (!Numbers(json["min"], path + ".min", 2, lo) || !Numbers(json["max"], path + ".max", 2, hi))
-      return false;
-    if (json.contains("y") && !Number(json["y"], path + ".y", y)) return false;
-    if (lo[0] == hi[0] || lo[1] == hi[1]) return Fail(path, "floor rectangle has no area");
-    input.AddFloorRect(std::min(lo[0], hi[0]), std::min(lo[1], hi[1]), std::max(lo[0], hi[0]),
-                       std::max(lo[1], hi[1]), y);
-    return true;
-  }
-
-  bool Wall(const Json& json, const std::string& path, NavMeshBuildInput& input) {
-    if (!json.is_object()) return Fail(path, "expected an object");
-    if (json.contains("min") || json.contains("max")) {
-      if (!OnlyKnown(json, path, {"min", "max"})) return false;
-      Vector3 a, b;
-      if (!json.contains("min") || !json.contains("max"))
-        return Fail(path, "a box by corners needs min and max");
-      if (!Vector(json["min"], path + ".min", a) || !Vector(json["max"], path + ".max", b)) return false;
-      input.AddObstacle(NavBox::FromMinMax(a, b));
-      return true;
-    }
-    if (!OnlyKnown(json, path, {"center", "size", "yaw"})) return false;
-    NavBox box;
-    if (!json.contains("center") || !json.contains("size"))
-      return Fail(path, "expected min/max or center/size");
-    if (!Vector(json["center"], path + ".center", box.center) ||
-        !Vector(json["size"], path + ".size", box.size))
-      return false;
-    if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0)
-      return Fail(path + ".size", "sizes must be above 0");
-    if (json.contains("yaw") && !Number(json["yaw"], path + ".yaw", box.yawDegrees)) return false;
-    input.AddObstacle(box);
-    return true;
-  }
-
-  bool Settings(const Json& json, NavMeshBuildSettings& s) {
-    if (!json.is_object()) return Fail("settings", "expected an object");
-    const std::pair<const char*, float*> fields[] = {
-        {"cellSize", &s.cellSize},
-        {"cellHeight", &s.cellHeight},
-        {"agentRadius", &s.agentRadius},
-        {"agentHeight", &s.agentHeight},
-        {"agentMaxClimb", &s.agentMaxClimb},
-        {"agentMaxSlope", &s.agentMaxSlope},
-        {"regionMinSize", &s.regionMinSize},
-        {"regionMergeSize", &s.regionMergeSize},
-        {"edgeMaxLength", &s.edgeMaxLength},
-        {"edgeMaxError", &s.edgeMaxError},
-        {"detailSampleDistance", &s.detailSampleDistance},
-        {"detailSampleMaxError", &s.detailSampleMaxError},
-    };
-    for (const auto& [key, value] : json.items()) {
-      float* target = nullptr;
-      for (const auto& [name, field] : fields)
-        if (key == name) target = field;
-      if (!target) return Fail("settings." + key, "unknown setting");
-      if (!Number(value, "settings." + key, *target)) return false;
-    }
-    return true;
-  }
-
- private:
-  std::string& _error;
+struct FloorRecord {
+  Vector2 min;  // x, z
+  Vector2 max;
+  float y = 0;
 };
+
+// A box by corners (min, max) or by center, size and yaw.
+struct WallRecord {
+  std::optional<Vector3> min, max, center, size;
+  float yaw = 0;
+};
+
+struct RoomRecord {
+  std::vector<FloorRecord> floors;
+  std::vector<WallRecord> walls;
+  NavMeshBuildSettings settings;
+};
+
+bool ReadPoint(const Json& json, ParseContext& ctx, const std::string& path, std::optional<Vector3>& out) {
+  Vector3 point;
+  if (!CodecFor<Vector3>::Type{}.Parse(json, ctx, path, point)) return false;
+  out = point;
+  return true;
+}
+
+const RecordReader<RoomRecord>& Reader() {
+  static const RecordReader<RoomRecord> reader = [] {
+    RecordReader<FloorRecord> floor;
+    floor.Field("min", &FloorRecord::min, true)
+        .Field("max", &FloorRecord::max, true)
+        .Field("y", &FloorRecord::y);
+    RecordReader<WallRecord> wall;
+    wall.Custom("min", &WallRecord::min, ReadPoint)
+        .Custom("max", &WallRecord::max, ReadPoint)
+        .Custom("center", &WallRecord::center, ReadPoint)
+        .Custom("size", &WallRecord::size, ReadPoint)
+        .Field("yaw", &WallRecord::yaw);
+    RecordReader<NavMeshBuildSettings> settings;
+    settings.Field("cellSize", &NavMeshBuildSettings::cellSize)
+        .Field("cellHeight", &NavMeshBuildSettings::cellHeight)
+        .Field("agentRadius", &NavMeshBuildSettings::agentRadius)
+        .Field("agentHeight", &NavMeshBuildSettings::agentHeight)
+        .Field("agentMaxClimb", &NavMeshBuildSettings::agentMaxClimb)
+        .Field("agentMaxSlope", &NavMeshBuildSettings::agentMaxSlope)
+        .Field("regionMinSize", &NavMeshBuildSettings::regionMinSize)
+        .Field("regionMergeSize", &NavMeshBuildSettings::regionMergeSize)
+        .Field("edgeMaxLength", &NavMeshBuildSettings::edgeMaxLength)
+        .Field("edgeMaxError", &NavMeshBuildSettings::edgeMaxError)
+        .Field("detailSampleDistance", &NavMeshBuildSettings::detailSampleDistance)
+        .Field("detailSampleMaxError", &NavMeshBuildSettings::detailSampleMaxError);
+    RecordReader<RoomRecord> room;
+    room.Custom("floors", &RoomRecord::floors, RecordList(floor), true)
+        .Custom("walls", &RoomRecord::walls, RecordList(wall))
+        .Custom("settings", &RoomRecord::settings,
+                [settings](const Json& json, ParseContext& ctx, const std::string& path,
+                           NavMeshBuildSettings& out) { return settings.Read(json, ctx, path, out); });
+    return room;
+  }();
+  return reader;
+}
+
+// What the record's shape cannot say: a floor with an area, a wall of one form with a size.
+bool Describe(const RoomRecord& room, ParseContext& ctx, NavRoomDescription& out) {
+  if (room.floors.empty()) return ctx.Fail("/floors", "expected at least one floor rectangle");
+  for (std::size_t i = 0; i < room.floors.size(); ++i) {
+    const FloorRecord& f = room.floors[i];
+    if (f.min.x == f.max.x || f.min.y == f.max.y)
+      return ctx.Fail(ChildPath("/floors", i), "floor rectangle has no area");
+    out.input.AddFloorRect(std::min(f.min.x, f.max.x), std::min(f.min.y, f.max.y), std::max(f.min.x, f.max.x),
+                           std::max(f.min.y, f.max.y), f.y);
+  }
+  for (std::size_t i = 0; i < room.walls.size(); ++i) {
+    const WallRecord& w = room.walls[i];
+    const std::string path = ChildPath("/walls", i);
+    if (w.min || w.max) {
+      if (w.center || w.size) return ctx.Fail(path, "a box is given by min/max or by center/size, not both");
+      if (!w.min || !w.max) return ctx.Fail(path, "a box by corners needs min and max");
+      out.input.AddObstacle(NavBox::FromMinMax(*w.min, *w.max));
+      continue;
+    }
+    if (!w.center || !w.size) return ctx.Fail(path, "expected min/max or center/size");
+    if (w.size->x <= 0 || w.size->y <= 0 || w.size->z <= 0)
+      return ctx.Fail(ChildPath(path, "size"), "sizes must be above 0");
+    NavBox box;
+    box.center = *w.center;
+    box.size = *w.size;
+    box.yawDegrees = w.yaw;
+    out.input.AddObstacle(box);
+  }
+  out.settings = room.settings;
+  return true;
+}
 
 }  // namespace
 
 std::optional<NavRoomDescription> ParseNavRoom(const Json& room, std::string& error) {
-  Reader read(error);
   error.clear();
-  if (!room.is_object()) {
-    read.Fail("room", "expected an object");
-    return std::nullopt;
-  }
-  if (!read.OnlyKnown(room, "", {"floors", "walls", "settings"})) return std::nullopt;
+  ParseContext ctx = RecordContext("room", nullptr);
+  RoomRecord read;
   NavRoomDescription out;
-  const auto floors = room.find("floors");
-  if (floors == room.end() || !floors->is_array() || floors->empty()) {
-    read.Fail("floors", "expected an array of at least one floor rectangle");
+  if (!Reader().Read(room, ctx, "", read) || !Describe(read, ctx, out)) {
+    error = ctx.Error();
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < floors->size(); ++i)
-    if (!read.Floor((*floors)[i], "floors[" + std::to_string(i) + "]", out.input)) return std::nullopt;
-  if (const auto walls = room.find("walls"); walls != room.end()) {
-    if (!walls->is_array()) {
-      read.Fail("walls", "expected an array");
-      return std::nullopt;
-    }
-    for (std::size_t i = 0; i < walls->size(); ++i)
-      if (!read.Wall((*walls)[i], "walls[" + std::to_string(i) + "]", out.input)) return std::nullopt;
-  }
-  if (const auto settings = room.find("settings"); settings != room.end())
-    if (!read.Settings(*settings, out.settings)) return std::nullopt;
   return out;
 }
 

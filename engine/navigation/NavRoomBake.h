@@ -19,8 +19,8 @@ struct NavRoomDescription {
   NavMeshBuildSettings settings;
 };
 
-// Checks the whole description; unknown members and bad values are refused with a
-// message naming their path ("walls[2].size: ...").
+// Checks the whole description with the content's record reader; unknown members and bad
+// values are refused with a message naming their path ("room: /walls/2/size: ...").
 std::optional<NavRoomDescription> ParseNavRoom(const nlohmann::json& room, std::string& error);
 
 // Parses and bakes a room; the result's error says what went wrong.
