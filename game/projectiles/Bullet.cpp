@@ -28,6 +28,11 @@ void Bullet::Awake() {
   BulletLifetimeSystem::Install(runtime());
 }
 
+// The entity link may wake after this behaviour: by the first frame it has its entity.
+void Bullet::Start() {
+  if (_bulletEntity.IsNull()) _bulletEntity = engine::EntityLink::EntityOf(Owner());
+}
+
 void Bullet::OnStartClient() { InitEntity(); }
 
 void Bullet::InitEntity() {
@@ -40,19 +45,16 @@ void Bullet::InitEntity() {
     _entityManager->Add<LifeTime>(_bulletEntity, lifeTime, false);
   }
 
-  // Flight is on the ground plane: the height of the forward vector does not slow it.
-  const Vector2 heading = engine::ToGround(rotation * Vector3::Forward()).Normalized();
-  _velocity = engine::FromGround(heading * speed);
+  _velocity = rotation * Vector3::Forward() * speed;
   engine::Transform& transform = GetTransform();
   transform.SetPosition(entityPosition.Get());
   transform.SetRotation(rotation);
 
   engine::PhysicsScene& physics = engine::PhysicsScene::Of(runtime());
-  DestroyProjectile();  // a bullet enabled again starts a new flight
   engine::ProjectileDef def;
   def.position = engine::ToGround(entityPosition.Get());
   def.velocity = engine::ToGround(_velocity) * MatchManager::GameSpeed(runtime());
-  def.angle = -std::atan2(heading.x, heading.y);  // body angles turn the other way from yaw
+  def.angle = -std::atan2(_velocity.x, _velocity.z);  // as scene bodies carry it: minus the yaw
   def.radius = radius;
   def.layer = Owner().Layer();
   def.tag = physics.TagNumber(Owner().Tag());
@@ -106,7 +108,12 @@ void Bullet::KillMeNow() {
 
 void Bullet::CmdUnspawnServer() { Session()->Server().Destroy(&Owner()); }
 
-void Bullet::OnDisable() { isInited = false; }
+// A disabled bullet leaves the projectile path, as a disabled object's colliders leave the
+// world; enabled again, it waits for its next set-up.
+void Bullet::OnDisable() {
+  isInited = false;
+  DestroyProjectile();
+}
 
 void Bullet::OnDestroy() {
   DestroyProjectile();

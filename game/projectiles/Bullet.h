@@ -53,7 +53,7 @@ class Bullet final : public engine::NetworkBehaviour {
   engine::Entity BulletEntity() const { return _bulletEntity; }
   engine::ProjectileId RigidBody() const { return _rigidBody; }
   bool IsInited() const { return isInited; }
-  // The flight velocity at game speed 1, on the ground plane (y is 0).
+  // The flight velocity at game speed 1 (the projectile path flies its ground part).
   engine::Vector3 Velocity() const { return _velocity; }
 
   // Sets the bullet up from its fields once per enabling: the entity's record and
@@ -63,6 +63,7 @@ class Bullet final : public engine::NetworkBehaviour {
   void KillMeNow();
 
   void Awake() override;
+  void Start() override;
   void OnStartClient() override;
   void LateUpdate() override;
   void OnDisable() override;

@@ -65,6 +65,7 @@ TEST_F(BulletOnOneDevice, SetsUpOncePerEnabling) {
   EXPECT_EQ(engine::PhysicsScene::Of(runtime).GetProjectiles().Count(), 1u);
 
   bullet.Owner().SetActive(false);
+  EXPECT_EQ(engine::PhysicsScene::Of(runtime).GetProjectiles().Count(), 0u);
   bullet.Owner().SetActive(true);
   bullet.InitEntity();
   EXPECT_NE(bullet.RigidBody(), first);
