@@ -2,6 +2,9 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/Collision.h"
+#include "game/projectiles/BulletContacts.h"
 #include "game/projectiles/ECS_Bullet_Data.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
 
@@ -123,6 +126,26 @@ TEST_F(BulletOnOneDevice, ObjectDestroyedElsewhereTakesItsEntity) {
   runtime.Destroy(&bullet.Owner());
   Run(kFrame);
   EXPECT_FALSE(runtime.Ecs().IsAlive(entity));
+  EXPECT_EQ(engine::PhysicsScene::Of(runtime).GetProjectiles().Count(), 0u);
+}
+
+// The contact rules hear the bullet's contacts and may end it from inside the delivery.
+TEST_F(BulletOnOneDevice, ContactsGoToTheRulesWhichMayEndTheBullet) {
+  engine::SceneObject* wall = runtime.CreateObject("Wall");
+  wall->GetTransform().SetPosition({0, 0, 3});
+  wall->AddComponent<engine::BoxCollider>()->size = {4, 1, 0.5f};
+  std::vector<engine::SceneObject*> touched;
+  BulletContacts::Of(runtime).onEnter = [&](Bullet& bullet, const engine::Collision& collision) {
+    touched.push_back(collision.otherObject);
+    EXPECT_EQ(collision.ownProjectile, bullet.RigidBody().Value());
+    bullet.KillMeNow();
+  };
+  Bullet& bullet = Fire({}, 0, 5, 10);
+  const engine::Ref<engine::SceneObject> object(&bullet.Owner());
+  Run(0.5);
+  ASSERT_EQ(touched.size(), 1u);
+  EXPECT_EQ(touched[0], wall);
+  EXPECT_FALSE(object);
   EXPECT_EQ(engine::PhysicsScene::Of(runtime).GetProjectiles().Count(), 0u);
 }
 
