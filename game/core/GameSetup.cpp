@@ -14,6 +14,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
 #include "game/player/StickControllerBase.h"
+#include "game/projectiles/Bullet.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -36,6 +37,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterPlayerComponents(types);
   RegisterSkillComponents(types);
   RegisterStickControllerComponents(types);
+  RegisterProjectileComponents(types);
 }
 
 }  // namespace tamo

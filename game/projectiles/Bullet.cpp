@@ -1,0 +1,155 @@
+#include "game/projectiles/Bullet.h"
+
+#include <cmath>
+
+#include "engine/content/ComponentTypes.h"
+#include "engine/core/Runtime.h"
+#include "engine/ecs/EntityLink.h"
+#include "engine/ecs/World.h"
+#include "engine/math/Ground.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/match/MatchManager.h"
+#include "game/projectiles/BulletContacts.h"
+#include "game/projectiles/BulletLifetimeSystem.h"
+#include "game/projectiles/ECS_Bullet_Data.h"
+#include "game/projectiles/LifeTime.h"
+
+namespace tamo {
+
+using engine::Vector2;
+using engine::Vector3;
+
+void Bullet::Awake() {
+  _entityManager = &runtime().Ecs();
+  _bulletEntity = engine::EntityLink::EntityOf(Owner());
+  BulletLifetimeSystem::Install(runtime());
+}
+
+// The entity link may wake after this behaviour: by the first frame it has its entity.
+void Bullet::Start() {
+  if (_bulletEntity.IsNull()) _bulletEntity = engine::EntityLink::EntityOf(Owner());
+}
+
+void Bullet::OnStartClient() { InitEntity(); }
+
+void Bullet::InitEntity() {
+  if (isInited) return;
+  _bulletEntity = engine::EntityLink::EntityOf(Owner());
+  const engine::Quaternion rotation = engine::Quaternion::Normalize(entityRotation.Get());
+  if (_entityManager && _entityManager->IsAlive(_bulletEntity)) {
+    _entityManager->Add<ECS_Bullet_Data>(_bulletEntity, speed, damage, entityRotation.Get(), false,
+                                         _bulletEntity);
+    _entityManager->Add<LifeTime>(_bulletEntity, lifeTime, false);
+  }
+
+  _velocity = rotation * Vector3::Forward() * speed;
+  engine::Transform& transform = GetTransform();
+  transform.SetPosition(entityPosition.Get());
+  transform.SetRotation(rotation);
+
+  engine::PhysicsScene& physics = engine::PhysicsScene::Of(runtime());
+  engine::ProjectileDef def;
+  def.position = engine::ToGround(entityPosition.Get());
+  def.velocity = engine::ToGround(_velocity) * MatchManager::GameSpeed(runtime());
+  def.angle = -std::atan2(_velocity.x, _velocity.z);  // as scene bodies carry it: minus the yaw
+  def.radius = radius;
+  def.layer = Owner().Layer();
+  def.tag = physics.TagNumber(Owner().Tag());
+  def.userId = _bulletEntity.Packed();
+  def.objectId = Owner().Id().Packed();
+  _rigidBody = physics.GetProjectiles().Launch(def);
+  isInited = true;
+}
+
+void Bullet::LateUpdate() {
+  if (_removed) return;
+  // A bullet whose entity is gone, or whose lifetime ran out, ends here.
+  if (!_entityManager || !_entityManager->IsAlive(_bulletEntity)) return KillMeNow();
+  if (const LifeTime* life = _entityManager->Get<LifeTime>(_bulletEntity); life && life->Value <= 0)
+    return KillMeNow();
+  Follow();
+}
+
+// The transform follows the projectile, and the projectile flies at the flight velocity ×
+// the game speed: always formed from the flight velocity, so any speed between 0 and 1
+// slows it by that much once instead of shrinking it again every frame.
+void Bullet::Follow() {
+  if (!isInited) return;
+  engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime());
+  if (!physics) return;
+  engine::Projectiles& projectiles = physics->GetProjectiles();
+  const std::optional<Vector2> position = projectiles.GetPosition(_rigidBody);
+  if (!position) return;
+  engine::Transform& transform = GetTransform();
+  transform.SetPosition(engine::FromGround(*position, transform.Position().y));
+  const Vector2 wanted = engine::ToGround(_velocity) * MatchManager::GameSpeed(runtime());
+  const std::optional<Vector2> current = projectiles.GetVelocity(_rigidBody);
+  if (current && (current->x != wanted.x || current->y != wanted.y))
+    projectiles.SetVelocity(_rigidBody, wanted);
+}
+
+void Bullet::KillMeNow() {
+  if (_removed) return;
+  _removed = true;
+  // Stopped now, gone with the object at the end of the frame: a projectile destroyed in
+  // the middle of contact delivery would end its contacts under the deliverer.
+  if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
+    physics->GetProjectiles().SetVelocity(_rigidBody, {});
+  if (_entityManager && _entityManager->IsAlive(_bulletEntity)) _entityManager->DestroyEntity(_bulletEntity);
+  _bulletEntity = {};
+  if (IsServer())
+    Session()->Server().Destroy(&Owner());
+  else
+    runtime().Destroy(&Owner());
+}
+
+void Bullet::CmdUnspawnServer() { Session()->Server().Destroy(&Owner()); }
+
+// A disabled bullet leaves the projectile path, as a disabled object's colliders leave the
+// world; enabled again, it waits for its next set-up.
+void Bullet::OnDisable() {
+  isInited = false;
+  DestroyProjectile();
+}
+
+void Bullet::OnDestroy() {
+  DestroyProjectile();
+  if (_entityManager && _entityManager->IsAlive(_bulletEntity)) _entityManager->DestroyEntity(_bulletEntity);
+  _bulletEntity = {};
+}
+
+void Bullet::DestroyProjectile() {
+  if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
+    physics->GetProjectiles().Destroy(_rigidBody);
+  _rigidBody = {};
+}
+
+void Bullet::OnCollisionEnter(const engine::Collision& collision) {
+  if (_removed) return;
+  if (auto& rule = BulletContacts::Of(runtime()).onEnter) rule(*this, collision);
+}
+
+void Bullet::OnCollisionExit(const engine::Collision& collision) {
+  if (_removed) return;
+  if (auto& rule = BulletContacts::Of(runtime()).onExit) rule(*this, collision);
+}
+
+void RegisterProjectileComponents(engine::ComponentTypes& types) {
+  types.Register<Bullet>("Bullet")
+      .Field("Piercing", &Bullet::Piercing)
+      .Field("Ricochet", &Bullet::Ricochet)
+      .Field("Burn", &Bullet::Burn)
+      .Field("BurnAmount", &Bullet::BurnAmount)
+      .Field("Slow", &Bullet::Slow)
+      .Field("InstantKill", &Bullet::InstantKill)
+      .Field("lifeTime", &Bullet::lifeTime)
+      .Field("speed", &Bullet::speed)
+      .Field("damage", &Bullet::damage)
+      .Field("ownerPlayerId", &Bullet::ownerPlayerId)
+      .Field("radius", &Bullet::radius);
+}
+
+}  // namespace tamo

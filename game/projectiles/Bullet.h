@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ecs/Entity.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkMethods.h"
+#include "engine/net/SyncVar.h"
+#include "engine/physics/PhysicsIds.h"
+
+namespace tamo::engine {
+class ComponentTypes;
+class World;
+}  // namespace tamo::engine
+
+namespace tamo {
+
+// A bullet, the players' and the enemies' alike (the object's tag, copied from the shooter,
+// tells them apart). The server clones a bullet template, fills the fields, sets
+// entityPosition and entityRotation, calls InitEntity and spawns it; every client sets its
+// copy up as it starts there. It flies in a straight line on the physics projectile path,
+// its lifetime is aged by BulletLifetimeSystem on its entity (the object's EntityLink), and
+// it is removed when that runs out or a contact rule (BulletContacts) ends it.
+//
+// Only entityPosition and entityRotation are replicated: a client's copy keeps its
+// template's lifetime, speed and damage.
+class Bullet final : public engine::NetworkBehaviour {
+ public:
+  // --- the shooter's skill effects (server only) ----------------------------------------
+  bool Piercing = false;
+  bool Ricochet = false;
+  bool Burn = false;
+  float BurnAmount = 0;
+  bool Slow = false;
+  bool InstantKill = false;
+  // --- the shot ---------------------------------------------------------------------------
+  float lifeTime = 5;  // seconds of game time
+  float speed = 50;    // units per second
+  float damage = 10;
+  engine::SyncVar<engine::Vector3> entityPosition{this, {}};
+  engine::SyncVar<engine::Quaternion> entityRotation{this, engine::Quaternion::Identity()};
+  std::uint32_t enemyNetId = 0;  // the enemy that fired; recorded only
+  std::string ownerPlayerId;     // the player that fired; kills are credited to it
+  float radius = 0.1f;           // of the circle the projectile path sweeps
+
+  // Destroys the bullet as a network object. No client has authority over a bullet, so
+  // nothing sends it; kept for the protocol's member ids.
+  engine::Command<> CmdUnspawn{this, "CmdUnspawn", &Bullet::CmdUnspawnServer};
+
+  engine::Entity BulletEntity() const { return _bulletEntity; }
+  engine::ProjectileId RigidBody() const { return _rigidBody; }
+  bool IsInited() const { return isInited; }
+  // The flight velocity at game speed 1 (the projectile path flies its ground part).
+  engine::Vector3 Velocity() const { return _velocity; }
+
+  // Sets the bullet up from its fields once per enabling: the entity's record and
+  // lifetime, and the projectile at entityPosition flying along entityRotation.
+  void InitEntity();
+  // Removes the bullet: from every device on the server, this device's copy on a client.
+  void KillMeNow();
+
+  void Awake() override;
+  void Start() override;
+  void OnStartClient() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
+
+ private:
+  void CmdUnspawnServer();
+  void Follow();
+  void DestroyProjectile();
+
+  bool isInited = false;
+  bool _removed = false;
+  engine::World* _entityManager = nullptr;
+  engine::Entity _bulletEntity;
+  engine::ProjectileId _rigidBody;
+  engine::Vector3 _velocity;
+};
+
+void RegisterProjectileComponents(engine::ComponentTypes& types);
+
+}  // namespace tamo
