@@ -11,6 +11,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerControllerContact.h"
 #include "game/player/StickControllerBase.h"
+#include "game/projectiles/Bullet.h"
 
 namespace tamo {
 
@@ -132,6 +133,8 @@ engine::Routine PlayerController::RespawnRoutine(bool sendToStart) {
 
 void PlayerController::Reset() {
   if (!IsServer()) return;
+  // The match starts over: no shot of the last one flies on, on any device.
+  for (Bullet* bullet : runtime().FindObjectsOfType<Bullet>()) bullet->KillMeNow();
   if (MatchManager* match = MatchManager::Instance(runtime())) match->UpdateKills(playerID.Get(), 0, 0);
   Respawn(true);
 }

@@ -4,6 +4,7 @@
 #include "PlayerTestSupport.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/game/projectiles/BulletTestSupport.h"
 
 namespace tamo::playertest {
 namespace {
@@ -105,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ContactCase{"Room4Boss", 4, true, true, 10},
                       ContactCase{"Room4NotProgressive", 4, false, false, 10}),
     [](const ::testing::TestParamInfo<ContactCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PlayerHostTest, AResetRemovesEveryBulletInFlight) {
+  std::vector<engine::Ref<engine::SceneObject>> shots;
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject* object = bullettest::MakeBullet(rt(), {static_cast<float>(i), 0, 0});
+    object->GetComponent<Bullet>()->InitEntity();
+    session.host->Server().Spawn(object);
+    shots.emplace_back(object);
+  }
+  session.Step(2);
+  for (const auto& shot : shots) ASSERT_TRUE(shot.IsAlive());
+  player->Reset();
+  session.Step(2);
+  for (const auto& shot : shots) EXPECT_FALSE(shot.IsAlive());
+}
 
 TEST_F(PlayerHostTest, ContactsWithinTheImmunityHurtOnce) {
   engine::SceneObject* enemy = MakeEnemy(10, false);
