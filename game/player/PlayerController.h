@@ -14,6 +14,7 @@
 #include "engine/platform/Sha256.h"
 #include "engine/routines/RoutineHandle.h"
 #include "game/player/ForcedMove.h"
+#include "game/player/LeadPrediction.h"
 #include "game/player/PlayerHealthBar.h"
 #include "game/player/SkillCache.h"
 #include "game/player/Weapon.h"
@@ -181,6 +182,16 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   const ForcedMove& forcedMove() const { return _forcedMove; }
   // The damage an enemy's touch deals in the current room (progressive difficulty).
   float ContactDamage(float collisionDamage, bool isBoss) const;
+  // The lead point of a shot and the time it takes to meet its target (LeadPrediction.h).
+  static engine::Vector3 PredictivePos(engine::Vector3 shooterPosition, engine::Vector3 shooterVelocity,
+                                       float shotSpeed, engine::Vector3 targetPosition,
+                                       engine::Vector3 targetVelocity) {
+    return tamo::PredictivePos(shooterPosition, shooterVelocity, shotSpeed, targetPosition, targetVelocity);
+  }
+  static float TimeToTravel(float shotSpeed, engine::Vector3 targetRelativePosition,
+                            engine::Vector3 targetRelativeVelocity) {
+    return tamo::TimeToTravel(shotSpeed, targetRelativePosition, targetRelativeVelocity);
+  }
   // The current target of the shooting step, or null.
   engine::SceneObject* target() const { return _target.Get(); }
 
