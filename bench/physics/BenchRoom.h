@@ -29,4 +29,20 @@ inline void AddWalls(PhysicsWorld& world, std::mt19937& random, int walls) {
          {0.5f + unit(random) * 1.5f, 0.5f + unit(random) * 1.5f});
 }
 
+// A character as the game moves players and enemies: a dynamic, damped circle that does not
+// turn, moved by velocity.
+inline BodyId AddWalker(PhysicsWorld& world, Vector2 position, float radius) {
+  BodyDef def;
+  def.type = BodyType::Dynamic;
+  def.position = position;
+  def.fixedRotation = true;
+  def.linearDamping = 10;
+  ColliderDef circle;
+  circle.shape = ShapeType::Circle;
+  circle.radius = radius;
+  const BodyId body = world.CreateBody(def);
+  world.AddCollider(body, circle);
+  return body;
+}
+
 }  // namespace tamo::engine::bench_room

@@ -28,17 +28,8 @@ struct CharacterScene {
     std::uniform_real_distribution<float> unit(0, 1);
     AddWalls(world, random, walls);
     for (int i = 0; i < characters; ++i) {
-      BodyDef def;
-      def.type = BodyType::Dynamic;
-      def.position = {1 + unit(random) * (kArea - 2), 1 + unit(random) * (kArea - 2)};
-      def.fixedRotation = true;
-      def.linearDamping = 10;
-      ColliderDef circle;
-      circle.shape = ShapeType::Circle;
-      circle.radius = 0.3f;
-      const BodyId body = world.CreateBody(def);
-      world.AddCollider(body, circle);
-      bodies.push_back(body);
+      const Vector2 position{1 + unit(random) * (kArea - 2), 1 + unit(random) * (kArea - 2)};
+      bodies.push_back(AddWalker(world, position, 0.3f));
       headings.push_back(unit(random) * 6.2831853f);
       speeds.push_back(3 + unit(random) * 3);
     }

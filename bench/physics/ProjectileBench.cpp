@@ -32,17 +32,7 @@ class BulletScene {
   BulletScene(Flight flight, int bullets) : _flight(flight), _random(4321) {
     AddWalls(_world, _random, 200);
     for (int i = 0; i < 200; ++i) {
-      BodyDef def;
-      def.type = BodyType::Dynamic;
-      def.position = RandomPoint();
-      def.fixedRotation = true;
-      def.linearDamping = 10;
-      ColliderDef circle;
-      circle.shape = ShapeType::Circle;
-      circle.radius = 0.5f;
-      const BodyId body = _world.CreateBody(def);
-      _world.AddCollider(body, circle);
-      _enemies.push_back(body);
+      _enemies.push_back(AddWalker(_world, RandomPoint(), 0.5f));
       _headings.push_back(Unit() * 6.2831853f);
     }
     _world.SetLayerCollision(kBulletLayer, kBulletLayer, false);
