@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/Debug.h"
 #include "game/core/SceneLoader.h"
+#include "game/enemies/EnemyBase.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
@@ -38,6 +39,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterSkillComponents(types);
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
+  RegisterEnemyComponents(types);
 }
 
 }  // namespace tamo

@@ -7,8 +7,8 @@ namespace tamo {
 class EnemyContact {
  public:
   virtual ~EnemyContact() = default;
-  virtual float CollisionDamage() const = 0;
-  virtual bool IsBoss() const = 0;
+  virtual float ContactCollisionDamage() const = 0;
+  virtual bool ContactIsBoss() const = 0;
 };
 
 }  // namespace tamo

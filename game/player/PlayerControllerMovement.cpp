@@ -161,7 +161,7 @@ void PlayerController::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void PlayerController::ApplyContact(const EnemyContact& enemy) {
-  float damage = ContactDamage(enemy.CollisionDamage(), enemy.IsBoss());
+  float damage = ContactDamage(enemy.ContactCollisionDamage(), enemy.ContactIsBoss());
   CmdTakeDamage(damage);
   if (MatchManager* match = MatchManager::Instance(runtime()))
     match->RpcPlaySound(Audio::SoundsetCategory::IMPACTS, "collide_enemy", position, -1);

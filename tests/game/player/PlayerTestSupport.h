@@ -108,8 +108,8 @@ class TestEnemyBody : public engine::Behaviour, public EnemyContact {
  public:
   float damage = 10;
   bool boss = false;
-  float CollisionDamage() const override { return damage; }
-  bool IsBoss() const override { return boss; }
+  float ContactCollisionDamage() const override { return damage; }
+  bool ContactIsBoss() const override { return boss; }
 };
 
 // What reached this device's HUD, GUI, camera and sound relays.

@@ -1,0 +1,9 @@
+#include "game/enemies/EnemyBase.h"
+
+#include "engine/content/ComponentTypes.h"
+
+namespace tamo {
+
+void RegisterEnemyComponents(engine::ComponentTypes&) {}
+
+}  // namespace tamo
