@@ -5,6 +5,7 @@
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/core/CollisionLayers.h"
 #include "game/core/Debug.h"
 #include "game/core/SceneLoader.h"
 #include "game/enemies/EnemyBase.h"
@@ -16,6 +17,7 @@
 #include "game/player/SkillManager.h"
 #include "game/player/StickControllerBase.h"
 #include "game/projectiles/Bullet.h"
+#include "game/projectiles/BulletHits.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -40,6 +42,8 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
+  CollisionLayers::Install(runtime);
+  InstallBulletHits(runtime);
 }
 
 }  // namespace tamo

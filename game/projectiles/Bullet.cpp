@@ -9,6 +9,7 @@
 #include "engine/math/Ground.h"
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/match/MatchManager.h"
@@ -106,6 +107,44 @@ void Bullet::KillMeNow() {
     runtime().Destroy(&Owner());
 }
 
+void Bullet::SetVelocity(Vector3 velocity) {
+  _velocity = velocity;
+  if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
+    physics->GetProjectiles().SetVelocity(_rigidBody,
+                                          engine::ToGround(velocity) * MatchManager::GameSpeed(runtime()));
+}
+
+void Bullet::ResumeFlight() { SetVelocity(_velocity); }
+
+void Bullet::IgnoreCollider(const engine::Collider& collider) {
+  if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
+    physics->GetProjectiles().IgnoreCollider(_rigidBody, collider.PhysicsCollider());
+}
+
+void Bullet::LookAt(Vector3 point) {
+  Vector3 direction = point - BodyPosition();
+  direction.y = 0;
+  if (direction.x == 0 && direction.z == 0) return;
+  GetTransform().SetRotation(engine::Quaternion::LookRotation(direction));
+  if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
+    physics->GetProjectiles().SetAngle(_rigidBody, -std::atan2(direction.x, direction.z));
+}
+
+void Bullet::MarkCollided() {
+  if (!_entityManager || !_entityManager->IsAlive(_bulletEntity)) return;
+  ECS_Bullet_Data collided;
+  collided.collided = true;
+  _entityManager->Add<ECS_Bullet_Data>(_bulletEntity, collided);
+}
+
+Vector3 Bullet::BodyPosition() const {
+  const engine::Transform& transform = Owner().GetTransform();
+  engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime());
+  const std::optional<Vector2> position =
+      physics ? physics->GetProjectiles().GetPosition(_rigidBody) : std::nullopt;
+  return position ? engine::FromGround(*position, transform.Position().y) : transform.Position();
+}
+
 void Bullet::CmdUnspawnServer() { Session()->Server().Destroy(&Owner()); }
 
 // A disabled bullet leaves the projectile path, as a disabled object's colliders leave the
@@ -135,6 +174,11 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
 void Bullet::OnCollisionExit(const engine::Collision& collision) {
   if (_removed) return;
   if (auto& rule = BulletContacts::Of(runtime()).onExit) rule(*this, collision);
+}
+
+void Bullet::OnTriggerEnter(engine::Collider& other) {
+  if (_removed) return;
+  if (auto& rule = BulletContacts::Of(runtime()).onTrigger) rule(*this, other);
 }
 
 void RegisterProjectileComponents(engine::ComponentTypes& types) {

@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsIds.h"
 
 namespace tamo::engine {
+class Collider;
 class ComponentTypes;
 class World;
 }  // namespace tamo::engine
@@ -62,6 +63,21 @@ class Bullet final : public engine::NetworkBehaviour {
   // Removes the bullet: from every device on the server, this device's copy on a client.
   void KillMeNow();
 
+  // --- what the contact rules change -------------------------------------------------------
+  // Flies with this velocity (at game speed 1) from now on.
+  void SetVelocity(engine::Vector3 velocity);
+  // Back to the flight velocity, after a contact stopped the projectile at what it touched.
+  void ResumeFlight();
+  // The projectile never touches that collider again.
+  void IgnoreCollider(const engine::Collider& collider);
+  // Turns the bullet, its transform and its projectile, to face a point on the ground plane.
+  void LookAt(engine::Vector3 point);
+  // Replaces the entity's record with one that only says the bullet collided, so the
+  // lifetime pass ends it.
+  void MarkCollided();
+  // Where the projectile is now, at the transform's height.
+  engine::Vector3 BodyPosition() const;
+
   void Awake() override;
   void Start() override;
   void OnStartClient() override;
@@ -70,6 +86,7 @@ class Bullet final : public engine::NetworkBehaviour {
   void OnDestroy() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnCollisionExit(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
 
  private:
   void CmdUnspawnServer();
