@@ -20,7 +20,6 @@ class BulletHitsOnTheHost : public ::testing::Test, public HitsSession {
     probe.Bind(host->runtime);
   }
   static bool Alive(const engine::Ref<engine::SceneObject>& bullet) { return bullet.IsAlive(); }
-  static engine::Ref<engine::SceneObject> RefOf(Bullet& bullet) { return {&bullet.Owner()}; }
   float ZOf(Bullet& bullet) { return bullet.BodyPosition().z; }
 
   HitProbe probe;

@@ -148,6 +148,7 @@ struct HitsSession : matchtest::MatchSession {
     EXPECT_TRUE(host->Server().Spawn(object));
     return bullet;
   }
+  static engine::Ref<engine::SceneObject> RefOf(Bullet& bullet) { return {&bullet.Owner()}; }
   float HealthOf(matchtest::MatchDevice& device, const EnemyBase& enemy) {
     const Health* health = device.runtime.Ecs().Get<Health>(enemy.Entity());
     return health ? health->Value : -1000;
