@@ -33,7 +33,6 @@ class BulletHitsAcrossDevices : public ::testing::Test, public HitsSession {
       if (copy->NetId() == enemy.NetId()) return copy;
     return nullptr;
   }
-  Vector3 ClientPlayerAt() { return client().LocalPlayer()->GetTransform().Position(); }
 
   HitProbe hostProbe;
   HitProbe clientProbe;
@@ -45,7 +44,7 @@ TEST_F(BulletHitsAcrossDevices, AClientsOwnContactsChangeNothingOfTheGame) {
   ASSERT_TRUE(StepUntil([&] { return ClientCopy(enemy) != nullptr; }));
   HitEnemy& copy = *ClientCopy(enemy);
   auto atEnemy = FireOnClient({}, true);
-  const Vector3 player = ClientPlayerAt();
+  const Vector3 player = client().LocalPlayer()->GetTransform().Position();
   auto atPlayer = FireOnClient({player.x, 0, player.z - 3}, false);
   StepSeconds(0.5);
 
@@ -70,8 +69,7 @@ TEST_F(BulletHitsAcrossDevices, TheServersHitsAreWhatCount) {
     b.damage = kEnemyHealth;
     b.ownerPlayerId = "client-0";
   }));
-  const Vector3 player = ClientPlayerAt();
-  auto atPlayer = RefOf(Fire({player.x, 0, player.z - 3}, false, [](Bullet& b) { b.damage = 15; }));
+  auto atPlayer = RefOf(FireAt(*ServerCopyOf(client()), [](Bullet& b) { b.damage = 15; }));
   ASSERT_TRUE(StepUntil([&] { return client().runtime.FindObjectsOfType<Bullet>().size() == 2; }));
   StepSeconds(1);
 

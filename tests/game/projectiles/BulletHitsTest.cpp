@@ -21,6 +21,12 @@ class BulletHitsOnTheHost : public ::testing::Test, public HitsSession {
   }
   static bool Alive(const engine::Ref<engine::SceneObject>& bullet) { return bullet.IsAlive(); }
   float ZOf(Bullet& bullet) { return bullet.BodyPosition().z; }
+  // The host's own player, with a body the enemies' bullets touch.
+  PlayerController& Target() {
+    PlayerController& player = *host->LocalPlayer();
+    GiveBody(player);
+    return player;
+  }
 
   HitProbe probe;
 };
@@ -167,15 +173,13 @@ TEST_F(BulletHitsOnTheHost, BulletsFlyOnThroughTheirOwnSide) {
 }
 
 TEST_F(BulletHitsOnTheHost, CeaseFireLetsEveryBulletThroughEverything) {
-  PlayerController& player = *host->LocalPlayer();
-  GiveBody(player);
-  const Vector3 at = player.GetTransform().Position();
+  PlayerController& player = Target();
   host->Do([&] { Match().SetCeaseFire(true); });
   HitEnemy& enemy = Enemy({0, 0, 2});
   Wall({0, 0, 4});
   Wall({0, 0, 6}, true);
   Bullet& shot = Fire({}, true);
-  Bullet& enemyShot = Fire({at.x, 0, at.z - 3}, false);
+  Bullet& enemyShot = FireAt(player);
   StepSeconds(1);
   EXPECT_TRUE(Alive(RefOf(shot)));
   EXPECT_GT(ZOf(shot), 7.f);
@@ -187,17 +191,16 @@ TEST_F(BulletHitsOnTheHost, CeaseFireLetsEveryBulletThroughEverything) {
 }
 
 TEST_F(BulletHitsOnTheHost, AnEnemysBulletHurtsThePlayerOnTheServer) {
-  PlayerController& player = *host->LocalPlayer();
-  GiveBody(player);
-  const Vector3 at = player.GetTransform().Position();
-  auto plain = RefOf(Fire({at.x, 0, at.z - 3}, false, [](Bullet& b) { b.damage = 15; }));
+  PlayerController& player = Target();
+  const float z = player.GetTransform().Position().z;
+  auto plain = RefOf(FireAt(player, [](Bullet& b) { b.damage = 15; }));
   StepSeconds(0.5);
   EXPECT_FALSE(Alive(plain));
   EXPECT_FLOAT_EQ(player._Health.Get(), 85);
-  Bullet& piercing = Fire({at.x, 0, at.z - 3}, false, [](Bullet& b) { b.Piercing = true; });
+  Bullet& piercing = FireAt(player, [](Bullet& b) { b.Piercing = true; });
   StepSeconds(0.5);
   EXPECT_TRUE(Alive(RefOf(piercing)));
-  EXPECT_GT(ZOf(piercing), at.z + 1);
+  EXPECT_GT(ZOf(piercing), z + 1);
   EXPECT_FLOAT_EQ(player._Health.Get(), 75);
   // The host hears both hits; an enemy's bullet shows no impact.
   EXPECT_EQ(probe.Sounds("bullet_hit_player"), 2u);

@@ -148,6 +148,11 @@ struct HitsSession : matchtest::MatchSession {
     EXPECT_TRUE(host->Server().Spawn(object));
     return bullet;
   }
+  // An enemy's bullet fired at the player from 3 units short of it.
+  Bullet& FireAt(const PlayerController& player, const std::function<void(Bullet&)>& fill = {}) {
+    const Vector3 at = player.GetTransform().Position();
+    return Fire({at.x, 0, at.z - 3}, false, fill);
+  }
   static engine::Ref<engine::SceneObject> RefOf(Bullet& bullet) { return {&bullet.Owner()}; }
   float HealthOf(matchtest::MatchDevice& device, const EnemyBase& enemy) {
     const Health* health = device.runtime.Ecs().Get<Health>(enemy.Entity());
