@@ -21,8 +21,7 @@ class BulletImpact {
 
   // Shows an impact of that kind at the place (of the runtime stepping on this thread, or
   // of the given one).
-  static void ShowImpact(engine::Vector3 impactPosition, engine::Quaternion impactRotation,
-                         ImpactType impactType);
+  static void ShowImpact(engine::Vector3 impactPosition, engine::Quaternion impactRotation, ImpactType impactType);
   static void ShowImpact(engine::Runtime& runtime, engine::Vector3 impactPosition,
                          engine::Quaternion impactRotation, ImpactType impactType);
 };

@@ -9,8 +9,8 @@
 
 namespace tamo {
 
-Bullet* SpawnBullet(engine::Runtime& runtime, const engine::AssetRef& bulletTemplate,
-                    engine::Vector3 position, engine::Quaternion rotation, const std::string& tag,
+Bullet* SpawnBullet(engine::Runtime& runtime, const engine::AssetRef& bulletTemplate, engine::Vector3 position,
+                    engine::Quaternion rotation, const std::string& tag,
                     const std::function<void(Bullet&)>& fill) {
   engine::NetworkSession& session = engine::NetworkSession::Of(runtime);
   if (!session.IsServerActive()) return nullptr;

@@ -19,8 +19,8 @@ class Bullet;
 // normalised `rotation`, carries the shooter's `tag`, has its replicated start set, gets
 // its shot values from `fill`, is set up (InitEntity) and spawned on every client. Null
 // (logged) when the template does not load or has no Bullet.
-Bullet* SpawnBullet(engine::Runtime& runtime, const engine::AssetRef& bulletTemplate,
-                    engine::Vector3 position, engine::Quaternion rotation, const std::string& tag,
+Bullet* SpawnBullet(engine::Runtime& runtime, const engine::AssetRef& bulletTemplate, engine::Vector3 position,
+                    engine::Quaternion rotation, const std::string& tag,
                     const std::function<void(Bullet&)>& fill);
 
 }  // namespace tamo
