@@ -72,7 +72,14 @@ TEST_P(ShippedRoom, PlacesEveryPlayerOnOneWalkableFloor) {
   ASSERT_TRUE(barrier->topBarrier);
   EXPECT_TRUE(barrier->topBarrier->ActiveSelf());
   EXPECT_NE(barrier->topBarrier->GetComponent<engine::Collider>(), nullptr);
-  EXPECT_NE(SceneRootMove::GetInstance(GetParam()), nullptr);
+  SceneRootMove* marker = SceneRootMove::GetInstance(GetParam());
+  ASSERT_NE(marker, nullptr);
+  // The exit is the gap in the north wall, straight ahead of the starts on the camera's line.
+  const engine::Vector3 exit = barrier->topBarrier->GetTransform().Position();
+  EXPECT_NEAR(exit.x, marker->GetTransform().Position().x, 0.01f);
+  EXPECT_GT(exit.z, matchEnd->GetTransform().Position().z);
+  const std::optional<engine::NavMeshHit> past = device.Nav().Locate({exit.x, 0, exit.z + 1});
+  EXPECT_TRUE(!past || past->position.z < exit.z) << "nothing walkable past the exit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedRoom, ::testing::ValuesIn(ShippedRooms()),
