@@ -7,6 +7,7 @@
 #include "game/audio/SoundPort.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
+#include "game/core/SceneInstances.h"
 #include "game/match/RoomManager.h"
 
 namespace tamo {
@@ -18,24 +19,16 @@ namespace {
 constexpr std::string_view OpenTopBarrierEvent = "OpenTopBarrier";
 constexpr std::string_view ShakeEvent = "RoomTransitionShake";
 
-struct Barriers {
-  std::vector<engine::Ref<Barrier>> created;
-};
-
 }  // namespace
 
 std::vector<engine::Ref<Barrier>>& Barrier::instances() { return instances(Runtime::current()); }
 
 std::vector<engine::Ref<Barrier>>& Barrier::instances(Runtime& runtime) {
-  return runtime.GetServices().Get<Barriers>().created;
+  return CreatedInstances<Barrier>(runtime);
 }
 
 Barrier* Barrier::GetInstance(const std::string& sceneName) {
-  for (const engine::Ref<Barrier>& barrier : instances())
-    if (Barrier* live = barrier.Get();
-        live && !live->IsDestroying() && !live->Owner().IsDestroying() && live->mySceneName == sceneName)
-      return live;
-  return nullptr;
+  return FirstLiveInScene(instances(), &Barrier::mySceneName, sceneName);
 }
 
 void Barrier::Awake() { instances(runtime()).emplace_back(this); }

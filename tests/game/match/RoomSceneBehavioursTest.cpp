@@ -55,6 +55,12 @@ class RoomSceneBehaviours : public testing::SceneLoadingTest {
         [](Audio::SoundsetCategory, const std::string&, int) {});
   }
 
+  // Raises the event and steps through it and the shake it may raise.
+  void RaiseOpenTopBarrier() {
+    GameEvent::TriggerEvent("OpenTopBarrier");
+    StepFrames(3);
+  }
+
   int shakes = 0;
   std::vector<std::string> sounds;
 };
@@ -69,8 +75,7 @@ TEST_F(RoomSceneBehaviours, OnlyTheBarrierOfTheRoomLeftBehindOpens) {
   StepFrame();
   EXPECT_EQ(left->mySceneName, "RoomA");
 
-  GameEvent::TriggerEvent("OpenTopBarrier");
-  StepFrames(3);  // the event, then the shake it raises
+  RaiseOpenTopBarrier();
   EXPECT_FALSE(left->topBarrier->ActiveSelf());
   EXPECT_TRUE(current->topBarrier->ActiveSelf());
   EXPECT_EQ(shakes, 1);
@@ -83,23 +88,20 @@ TEST_F(RoomSceneBehaviours, ABarrierIgnoresTheEventWhileDisabledOrWithoutARoomMa
   Barrier* barrier = MakeBarrier("RoomA");
   RecordShakesAndSounds();
   StepFrame();
-  GameEvent::TriggerEvent("OpenTopBarrier");  // no room manager yet
-  StepFrames(2);
+  RaiseOpenTopBarrier();  // no room manager yet
   EXPECT_TRUE(barrier->topBarrier->ActiveSelf());
 
   MakeRooms()->OnStartServer();  // previous room: RoomA, the start room itself
   barrier->Owner().SetActive(false);
   StepFrame();
-  GameEvent::TriggerEvent("OpenTopBarrier");
-  StepFrames(3);
+  RaiseOpenTopBarrier();
   EXPECT_TRUE(barrier->topBarrier->ActiveSelf());
   EXPECT_EQ(shakes, 0);
   EXPECT_TRUE(sounds.empty());
 
   barrier->Owner().SetActive(true);
   StepFrame();
-  GameEvent::TriggerEvent("OpenTopBarrier");
-  StepFrames(3);
+  RaiseOpenTopBarrier();
   EXPECT_FALSE(barrier->topBarrier->ActiveSelf());
   EXPECT_EQ(shakes, 1);
 }
