@@ -1,5 +1,6 @@
 #include "tools/roomgen/RoomPlan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -66,27 +67,54 @@ bool ReadRoom(const nlohmann::json& room, const std::string& at, RoomPlan& plan,
   return true;
 }
 
-}  // namespace
-
-bool ReadPlans(const nlohmann::json& json, std::vector<RoomPlan>& plans, std::string& error) {
-  const auto rooms = json.is_object() ? json.find("rooms") : json.end();
-  if (!json.is_object() || rooms == json.end() || !rooms->is_array() || json.size() != 1) {
-    error = "expected {\"rooms\": [...]} and nothing else";
+bool ReadTemplates(const nlohmann::json& json, EnemySet& templates, std::string& error) {
+  auto text = [](const nlohmann::json& value) {
+    return value.is_string() && !value.get<std::string>().empty();
+  };
+  if (!json.is_object()) {
+    error = "/templates: expected an object";
     return false;
   }
-  std::vector<RoomPlan> read;
-  std::set<std::string> names;
-  for (std::size_t i = 0; i < rooms->size(); ++i) {
-    RoomPlan plan;
-    const std::string at = "/rooms/" + std::to_string(i);
-    if (!ReadRoom((*rooms)[i], at, plan, error)) return false;
-    if (!names.insert(plan.name).second) {
-      error = at + "/name: another room is already called '" + plan.name + "'";
+  for (const auto& [key, value] : json.items()) {
+    if (key == "enemies" && value.is_array() && std::all_of(value.begin(), value.end(), text)) {
+      templates.enemies = value.get<std::vector<std::string>>();
+    } else if ((key == "boss" || key == "spawner") && text(value)) {
+      (key == "boss" ? templates.boss : templates.spawner) = value.get<std::string>();
+    } else {
+      error = "/templates/" + key +
+              (key == "enemies"                    ? ": expected a list of template addresses"
+               : key == "boss" || key == "spawner" ? ": expected a template address"
+                                                   : ": unknown member");
       return false;
     }
-    read.push_back(std::move(plan));
   }
-  plans = std::move(read);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPlanFile(const nlohmann::json& json, PlanFile& plan, std::string& error) {
+  const auto rooms = json.is_object() ? json.find("rooms") : json.end();
+  const std::size_t members = rooms == json.end() ? 0 : 1 + (json.contains("templates") ? 1 : 0);
+  if (!json.is_object() || rooms == json.end() || !rooms->is_array() || json.size() != members) {
+    error = "expected {\"templates\": {...}, \"rooms\": [...]} and nothing else";
+    return false;
+  }
+  PlanFile read;
+  if (auto templates = json.find("templates"); templates != json.end())
+    if (!ReadTemplates(*templates, read.templates, error)) return false;
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < rooms->size(); ++i) {
+    RoomPlan room;
+    const std::string at = "/rooms/" + std::to_string(i);
+    if (!ReadRoom((*rooms)[i], at, room, error)) return false;
+    if (!names.insert(room.name).second) {
+      error = at + "/name: another room is already called '" + room.name + "'";
+      return false;
+    }
+    read.rooms.push_back(std::move(room));
+  }
+  plan = std::move(read);
   return true;
 }
 

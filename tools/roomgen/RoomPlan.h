@@ -31,8 +31,17 @@ struct EnemySet {
 // The distance between the centres of two neighbouring slots.
 inline constexpr float kSlotSpacing = 40;
 
-// Reads {"rooms": [{"name", "kind": "start"|"fight"|"boss", "slot", "difficulty", "seed"}, ...]}.
-// False, with `error` naming the member at fault, for any other shape.
-bool ReadPlans(const nlohmann::json& json, std::vector<RoomPlan>& plans, std::string& error);
+// A whole set of rooms and the templates they are filled with: everything the generator
+// needs, so that the shipped rooms can always be made again from their plan file.
+struct PlanFile {
+  EnemySet templates;
+  std::vector<RoomPlan> rooms;
+};
+
+// Reads {"templates": {"enemies": [...], "boss": "...", "spawner": "..."},
+//        "rooms": [{"name", "kind": "start"|"fight"|"boss", "slot", "difficulty", "seed"}, ...]};
+// "templates" and each of its members may be left out. False, with `error` naming the
+// member at fault, for any other shape.
+bool ReadPlanFile(const nlohmann::json& json, PlanFile& plan, std::string& error);
 
 }  // namespace tamo::roomgen

@@ -16,19 +16,24 @@ namespace {
 
 using namespace tamo::roomgen;
 
-int Generate(const std::string& planFile, const std::string& content, const EnemySet& templates) {
+// Templates named on the command line come on top of the plan's own.
+int Generate(const std::string& planFile, const std::string& content, const EnemySet& extra) {
   std::string text, error;
   if (!tamo::tools::ReadText(planFile, text, error)) {
     std::cerr << "roomgen: " << error << "\n";
     return 1;
   }
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  std::vector<RoomPlan> plans;
-  if (json.is_discarded() || !ReadPlans(json, plans, error)) {
+  PlanFile file;
+  if (json.is_discarded() || !ReadPlanFile(json, file, error)) {
     std::cerr << "roomgen: " << planFile << ": " << (json.is_discarded() ? "not valid JSON" : error) << "\n";
     return 1;
   }
-  for (const RoomPlan& plan : plans) {
+  EnemySet templates = file.templates;
+  templates.enemies.insert(templates.enemies.end(), extra.enemies.begin(), extra.enemies.end());
+  if (!extra.boss.empty()) templates.boss = extra.boss;
+  if (!extra.spawner.empty()) templates.spawner = extra.spawner;
+  for (const RoomPlan& plan : file.rooms) {
     WrittenRoom written;
     if (!WriteRoom(plan, templates, content, written, error)) {
       std::cerr << "roomgen: " << error << "\n";
@@ -37,7 +42,7 @@ int Generate(const std::string& planFile, const std::string& content, const Enem
     std::cerr << "roomgen: " << plan.name << ": " << written.polygons << " polygons, " << written.enemies
               << " enemies, " << written.spawners << " swarm spawn points\n";
   }
-  std::cerr << "roomgen: " << plans.size() << " rooms written to " << content << "\n";
+  std::cerr << "roomgen: " << file.rooms.size() << " rooms written to " << content << "\n";
   return 0;
 }
 
@@ -71,14 +76,14 @@ int main(int argc, char** argv) {
   CLI::App* generate = cli.add_subcommand("generate", "Writes every room of a plan: scene and baked navmesh");
   std::string plan, content = "content";
   EnemySet templates;
-  generate->add_option("plan", plan, "Room plan (JSON): {\"rooms\": [{name, kind, slot, difficulty, seed}]}")
+  generate->add_option("plan", plan, "Room plan (JSON): {\"templates\": {...}, \"rooms\": [...]}")
       ->required();
   generate->add_option("--content", content, "Content folder to write scenes/ and navmesh/ into")
       ->capture_default_str();
-  generate->add_option("--enemy", templates.enemies,
-                       "Template address of an enemy the rooms may hold (repeat)");
-  generate->add_option("--boss", templates.boss, "Template address of the boss room's boss");
-  generate->add_option("--spawner", templates.spawner, "Template address of a swarm spawn point");
+  generate->add_option("--enemy", templates.enemies, "Also place this enemy template (repeat)");
+  generate->add_option("--boss", templates.boss, "The boss room's boss template, instead of the plan's");
+  generate->add_option("--spawner", templates.spawner,
+                       "The swarm spawn point template, instead of the plan's");
 
   CLI::App* list = cli.add_subcommand("list", "Writes the room list record from the room scenes");
   std::string output;

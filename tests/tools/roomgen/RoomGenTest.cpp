@@ -8,6 +8,7 @@
 
 #include "tests/engine/prefs/TempFolder.h"
 #include "tests/game/match/RoomSceneChecks.h"
+#include "tools/common/TextFiles.h"
 #include "tools/roomgen/RoomFiles.h"
 #include "tools/roomgen/RoomListAuthoring.h"
 #include "tools/roomgen/RoomPlan.h"
@@ -16,6 +17,7 @@
 namespace tamo::roomgen {
 namespace {
 
+using engine::testing::ReadFile;
 using engine::testing::TempFolder;
 using engine::testing::WriteFile;
 
@@ -126,25 +128,32 @@ TEST(RoomGenerator, WrittenRoomsLoadWithTheirEnemiesOnTheMesh) {
 }
 
 struct BadPlan {
-  const char* json;
+  std::string json;
   const char* error;
 };
 
 TEST(RoomPlans, ReadEveryRoomAndNameTheMemberAtFault) {
-  std::vector<RoomPlan> plans;
+  PlanFile plan;
   std::string error;
-  ASSERT_TRUE(ReadPlans(nlohmann::json::parse(R"({"rooms": [
-      {"name": "Room01_Start", "kind": "start", "slot": 1, "difficulty": 0, "seed": 4},
-      {"name": "Room02_a", "kind": "boss", "slot": 2, "difficulty": 3, "seed": 9}]})"),
-                        plans, error))
+  ASSERT_TRUE(
+      ReadPlanFile(nlohmann::json::parse(R"({"templates": {"enemies": ["templates/A"], "boss": "templates/B"},
+      "rooms": [{"name": "Room01_Start", "kind": "start", "slot": 1, "difficulty": 0, "seed": 4},
+                {"name": "Room02_a", "kind": "boss", "slot": 2, "difficulty": 3, "seed": 9}]})"),
+                   plan, error))
       << error;
-  ASSERT_EQ(plans.size(), 2u);
-  EXPECT_EQ(plans[1].kind, RoomKind::Boss);
-  EXPECT_EQ(plans[1].seed, 9u);
+  ASSERT_EQ(plan.rooms.size(), 2u);
+  EXPECT_EQ(plan.rooms[1].kind, RoomKind::Boss);
+  EXPECT_EQ(plan.rooms[1].seed, 9u);
+  EXPECT_EQ(plan.templates.enemies, std::vector<std::string>{"templates/A"});
+  EXPECT_EQ(plan.templates.boss, "templates/B");
+  EXPECT_EQ(plan.templates.spawner, "");
 
+  const std::string room = R"({"name": "A", "kind": "fight", "slot": 1, "difficulty": 0, "seed": 1})";
   for (
       const BadPlan& bad : std::vector<BadPlan>{
-          {R"([])", "expected {\"rooms\": [...]} and nothing else"},
+          {R"([])", "expected {\"templates\": {...}, \"rooms\": [...]} and nothing else"},
+          {R"({"rooms": [], "extra": 1})",
+           "expected {\"templates\": {...}, \"rooms\": [...]} and nothing else"},
           {R"({"rooms": [{"name": "../x", "kind": "fight", "slot": 1, "difficulty": 0, "seed": 1}]})",
            "/rooms/0/name: expected a name of letters, digits, '_' and '-'"},
           {R"({"rooms": [{"name": "A", "kind": "maze", "slot": 1, "difficulty": 0, "seed": 1}]})",
@@ -155,13 +164,36 @@ TEST(RoomPlans, ReadEveryRoomAndNameTheMemberAtFault) {
            "/rooms/0/seed: expected a whole number from 0 up"},
           {R"({"rooms": [{"name": "A", "kind": "fight", "slot": 1, "difficulty": 0, "seed": 1, "size": 3}]})",
            "/rooms/0/size: unknown member"},
-          {R"({"rooms": [{"name": "A", "kind": "fight", "slot": 1, "difficulty": 0, "seed": 1},
-                          {"name": "A", "kind": "fight", "slot": 2, "difficulty": 0, "seed": 1}]})",
-           "/rooms/1/name: another room is already called 'A'"}}) {
-    std::vector<RoomPlan> kept = plans;
-    EXPECT_FALSE(ReadPlans(nlohmann::json::parse(bad.json), kept, error)) << bad.json;
+          {R"({"rooms": [)" + room + "," + room + "]}", "/rooms/1/name: another room is already called 'A'"},
+          {R"({"templates": {"enemies": ["a", 3]}, "rooms": []})",
+           "/templates/enemies: expected a list of template addresses"},
+          {R"({"templates": {"boss": ""}, "rooms": []})", "/templates/boss: expected a template address"},
+          {R"({"templates": {"minion": "a"}, "rooms": []})", "/templates/minion: unknown member"}}) {
+    PlanFile kept = plan;
+    EXPECT_FALSE(ReadPlanFile(nlohmann::json::parse(bad.json), kept, error)) << bad.json;
     EXPECT_EQ(error, bad.error);
-    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.rooms.size(), 2u);
+  }
+}
+
+// The shipped rooms are exactly what their plan makes: nobody edited one by hand, and
+// nobody changed the generator or the plan without writing the rooms again.
+TEST(ShippedRooms, AreWhatTheirPlanGenerates) {
+  const std::filesystem::path source = TAMO_SOURCE_DIR;
+  std::string text, error;
+  ASSERT_TRUE(tools::ReadText(source / "tools/roomgen/rooms.plan.json", text, error)) << error;
+  PlanFile plan;
+  ASSERT_TRUE(ReadPlanFile(nlohmann::json::parse(text), plan, error)) << error;
+  TempFolder fresh;
+  for (const RoomPlan& room : plan.rooms) {
+    WrittenRoom written;
+    ASSERT_TRUE(WriteRoom(room, plan.templates, fresh.Path(), written, error)) << error;
+    for (const char* folder : {"scenes", "navmesh"}) {
+      const std::filesystem::path file = std::filesystem::path(folder) / (room.name + ".json");
+      EXPECT_EQ(ReadFile(source / "content" / file), ReadFile(fresh / file.string()))
+          << "content/" << file.string() << " is not what tools/roomgen/rooms.plan.json generates; "
+          << "write the rooms again (tools/roomgen/README.md)";
+    }
   }
 }
 
