@@ -10,7 +10,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/Debug.h"
+#include "game/match/Barrier.h"
 #include "game/match/MatchManager.h"
+#include "game/match/SetFirstLevel.h"
 
 namespace tamo {
 
@@ -50,6 +52,8 @@ bool RoomManager::LoadAuthoredList() {
 }
 
 void RoomManager::OnStartServer() {
+  // A new session draws afresh: until it has, there is no list to answer from.
+  _initialized = false;
   _SyncRoomList.Clear();
   LoadAuthoredList();
   std::vector<std::string> rooms = _roomList.GetRoomList(true, false, runtime().Rng());
@@ -107,6 +111,8 @@ void RegisterRoomManagerComponents(engine::ComponentTypes& types) {
   types.Register<RoomManager>("RoomManager")
       .Field("_roomList", &RoomManager::_roomListAddress)
       .Field("currentRoomIndex", &RoomManager::_authoredRoomIndex);
+  RegisterBarrierComponents(types);
+  RegisterSetFirstLevelComponents(types);
 }
 
 }  // namespace tamo

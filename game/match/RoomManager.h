@@ -71,8 +71,9 @@ class RoomManager : public engine::NetworkBehaviour {
   bool _initialized = false;
 };
 
-// Names "RoomManager" for content, with its authored fields "_roomList" (the room-list
-// record's address) and "currentRoomIndex".
+// Names the room sequence's components for content: "RoomManager", with its authored
+// fields "_roomList" (the room-list record's address) and "currentRoomIndex", and the
+// rooms' "Barrier" and "SetFirstLevel".
 void RegisterRoomManagerComponents(engine::ComponentTypes& types);
 
 }  // namespace tamo

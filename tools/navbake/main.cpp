@@ -1,71 +1,19 @@
 // navbake: reads a room description (floor rectangles and wall boxes, JSON) and writes the
 // baked navigation mesh as a navmesh record for NavMeshData, or as bare base64 text.
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <system_error>
 
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavRoomBake.h"
+#include "tools/common/TextFiles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using tamo::engine::NavMeshBuildResult;
-
-constexpr std::uintmax_t kMaxRoomFileBytes = 16u << 20;
-
-bool ReadText(const fs::path& file, std::string& text, std::string& error) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) {
-    error = file.string() + ": cannot read (" + ec.message() + ")";
-    return false;
-  }
-  if (size > kMaxRoomFileBytes) {
-    error = file.string() + ": larger than 16 MiB, not a room description";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = file.string() + ": read failed";
-    return false;
-  }
-  text = buffer.str();
-  return true;
-}
-
-// Written beside the target and renamed over it, so a failed run never leaves half a record.
-bool WriteText(const fs::path& file, const std::string& text, std::string& error) {
-  fs::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = temporary.string() + ": cannot write";
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, file, ec);
-  if (ec) {
-    error = file.string() + ": cannot replace (" + ec.message() + ")";
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
-}
+using tamo::tools::ReadText;
+using tamo::tools::WriteText;
 
 }  // namespace
 

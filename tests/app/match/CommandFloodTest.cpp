@@ -34,7 +34,7 @@ class FloodedMatch {
     host = Add(PlayerOptions(NetRole::Host, 21, "host", 0));
     capture = std::make_unique<engine::LogCapture>(host->runtime().Log());
     Until([&] {
-      const engine::Scene* room = host->runtime().Scenes().GetSceneByName("TestRoom");
+      const engine::Scene* room = host->runtime().Scenes().GetSceneByName("Room01_Start");
       return host->State() == RoleState::Running && room && room->isLoaded && host->PlayerCount() == 1;
     });
     honest = Add(PlayerOptions(NetRole::Client, 22, "honest", host->ListeningPort()));

@@ -44,7 +44,8 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
 std::string Complaints(const engine::LogCapture& log) {
   std::string text;
   for (const engine::LogEntry& entry : log.Entries())
-    if (entry.type != engine::LogType::Log) text += std::string(engine::LogTypeName(entry.type)) + ": " + entry.text + "\n";
+    if (entry.type != engine::LogType::Log)
+      text += std::string(engine::LogTypeName(entry.type)) + ": " + entry.text + "\n";
   return text;
 }
 
@@ -80,7 +81,8 @@ TEST(Content, TheStartAndOnlineScenesCarryTheirManagers) {
   EXPECT_EQ(manager->playerTemplate, "templates/Player");
   // Nothing on a headless device shows the public address: no request leaves the machine.
   EXPECT_EQ(manager->publicAddressService, "");
-  EXPECT_NE(runtime.Content().LoadTemplate(manager->playerTemplate), nullptr) << runtime.Content().LastError();
+  EXPECT_NE(runtime.Content().LoadTemplate(manager->playerTemplate), nullptr)
+      << runtime.Content().LastError();
 
   {
     engine::Runtime::Scope scope(runtime);
@@ -95,7 +97,7 @@ TEST(Content, TheStartAndOnlineScenesCarryTheirManagers) {
   EXPECT_NE(SkillManager::Instance(runtime), nullptr);
 }
 
-TEST(Content, TheRoomListStartsInTheTestRoom) {
+TEST(Content, TheRoomListStartsInTheStartRoom) {
   engine::RuntimeConfig config;
   config.contentRoot = ContentRoot;
   engine::Runtime runtime(config);
@@ -106,7 +108,7 @@ TEST(Content, TheRoomListStartsInTheTestRoom) {
   ASSERT_TRUE(RoomListBuilder::FromJson(*record, rooms, error)) << error;
   std::vector<std::string> drawn = rooms.GetRoomList(true, false, runtime.Rng());
   ASSERT_FALSE(drawn.empty());
-  EXPECT_EQ(drawn.front(), "TestRoom");
+  EXPECT_EQ(drawn.front(), "Room01_Start");
   for (const std::string& room : drawn) EXPECT_TRUE(runtime.Content().SceneExists(room)) << room;
 }
 

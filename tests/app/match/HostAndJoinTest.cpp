@@ -18,6 +18,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
+#include "game/match/TamoNetworkStartPosition.h"
 #include "game/player/PlayerController.h"
 
 namespace tamo::app {
@@ -27,8 +28,8 @@ constexpr double Step = 1.0 / 60.0;
 // Generous: a join takes a few dozen frames; the sockets only need the kernel's turn.
 constexpr int MaxFrames = 3000;
 
-// The start points authored in TestRoom.json, on the ground plane.
-const std::vector<engine::Vector3> TestRoomStarts{{-3, 0, -7}, {3, 0, -7}};
+// The first room of the shipped room list.
+constexpr const char* StartRoom = "Room01_Start";
 
 Options DeviceOptions(NetRole role, std::uint64_t seed, const std::string& profile) {
   Options options;
@@ -49,9 +50,12 @@ bool HasScene(engine::Runtime& runtime, const std::string& name) {
   return scene && scene->isLoaded;
 }
 
-bool AtAStartOfTestRoom(engine::Vector3 at) {
-  for (const engine::Vector3& start : TestRoomStarts)
-    if (std::abs(at.x - start.x) < 0.05f && std::abs(at.z - start.z) < 0.05f) return true;
+// On the ground plane, at one of the start points that the device's rooms hold.
+bool AtAStartOfTheRoom(engine::Runtime& runtime, engine::Vector3 at) {
+  for (auto* start : runtime.FindObjectsOfType<Networking::TamoNetworkStartPosition>()) {
+    const engine::Vector3 point = start->GetTransform().Position();
+    if (std::abs(at.x - point.x) < 0.05f && std::abs(at.z - point.z) < 0.05f) return true;
+  }
   return false;
 }
 
@@ -111,7 +115,7 @@ class HostAndJoin : public ::testing::Test {
 TEST_F(HostAndJoin, AClientJoinsAHostAndBothSeeTwoPlayersInTheStartRoom) {
   StartHost(NetRole::Host);
   ASSERT_TRUE(devices.StepUntil([&] {
-    return HasScene(host->runtime(), "TestRoom") && host->PlayerCount() == 1;
+    return HasScene(host->runtime(), StartRoom) && host->PlayerCount() == 1;
   })) << Describe(*host);
   Join();
   ASSERT_TRUE(devices.StepUntil([&] {
@@ -137,24 +141,24 @@ TEST_F(HostAndJoin, AClientJoinsAHostAndBothSeeTwoPlayersInTheStartRoom) {
   // Both devices are in the start room, over the online scene.
   for (GameDevice* device : {host.get(), client.get()}) {
     EXPECT_TRUE(HasScene(device->runtime(), "BattleManagers")) << Describe(*device);
-    EXPECT_TRUE(HasScene(device->runtime(), "TestRoom")) << Describe(*device);
+    EXPECT_TRUE(HasScene(device->runtime(), StartRoom)) << Describe(*device);
     RoomManager* rooms = RoomManager::Instance(device->runtime());
     ASSERT_NE(rooms, nullptr) << Describe(*device);
-    EXPECT_EQ(rooms->currentRoom(), "TestRoom");
+    EXPECT_EQ(rooms->currentRoom(), StartRoom);
     EXPECT_TRUE(rooms->isStartRoom());
   }
 
   // The client's own player stands at a start point of the room, on both devices.
   PlayerController* own = PlayerController::Instance(client->runtime());
   ASSERT_NE(own, nullptr);
-  EXPECT_TRUE(AtAStartOfTestRoom(own->Owner().GetTransform().Position()));
+  EXPECT_TRUE(AtAStartOfTheRoom(client->runtime(), own->Owner().GetTransform().Position()));
   // (The host's own player came before the room did; putting it on a start point is the
   // room start's business, not the join's.)
   bool seenOnHost = false;
   for (PlayerController* player : host->runtime().FindObjectsOfType<PlayerController>()) {
     if (player->playerID.Get() != own->playerID.Get()) continue;
     seenOnHost = true;
-    EXPECT_TRUE(AtAStartOfTestRoom(player->Owner().GetTransform().Position()));
+    EXPECT_TRUE(AtAStartOfTheRoom(host->runtime(), player->Owner().GetTransform().Position()));
   }
   EXPECT_TRUE(seenOnHost) << own->playerID.Get();
 
@@ -167,17 +171,17 @@ TEST_F(HostAndJoin, ADedicatedServerStartsTheRoomWhenItsFirstClientIsReady) {
   StartHost(NetRole::Server);
   // Nobody to play with yet: no room, no player.
   devices.StepUntil([] { return false; }, 30);
-  EXPECT_FALSE(HasScene(host->runtime(), "TestRoom"));
+  EXPECT_FALSE(HasScene(host->runtime(), StartRoom));
   EXPECT_EQ(host->PlayerCount(), 0);
 
   Join();
   ASSERT_TRUE(devices.StepUntil([&] {
     return client->State() == RoleState::Failed ||
-           (client->Joined() && HasScene(client->runtime(), "TestRoom") && host->PlayerCount() == 1);
+           (client->Joined() && HasScene(client->runtime(), StartRoom) && host->PlayerCount() == 1);
   })) << Describe(*host)
       << "\n"
       << Describe(*client);
-  EXPECT_TRUE(HasScene(host->runtime(), "TestRoom"));
+  EXPECT_TRUE(HasScene(host->runtime(), StartRoom));
   EXPECT_EQ(client->PlayerCount(), 1);
   EXPECT_NE(PlayerController::Instance(client->runtime()), nullptr);
   MatchManager* match = MatchManager::Instance(host->runtime());

@@ -29,6 +29,8 @@ using engine::Vector3;
 inline constexpr const char* kStartRoom = "TestRoom";
 // The second room of the test sequence: the shipped test room under another name.
 inline constexpr const char* kSecondRoom = "TestRoom2";
+// The first room of the shipped room list.
+inline constexpr const char* kShippedStartRoom = "Room01_Start";
 
 // The game's scenes as the content gives them, plus the online scene with the match's
 // managers (the app's scene is not part of these tests) and the test room once more as
@@ -108,7 +110,9 @@ struct GameDevice : gametest::Device<TamoNetworkManager> {
 // starts them: the host hosts, each client joins the host's address.
 struct GameSession : gametest::Session<GameDevice> {
   explicit GameSession(int clientCount = 2, bool shippedOnlineScene = false)
-      : Session(11), _shippedOnlineScene(shippedOnlineScene) {
+      : Session(11),
+        startRoom(shippedOnlineScene ? kShippedStartRoom : kStartRoom),
+        _shippedOnlineScene(shippedOnlineScene) {
     stepLimit = 900;  // the shipped content takes longer to come up than code-built scenes
     host = std::make_unique<GameDevice>(network, 100, "host");
     host->scenes.shippedOnlineScene = shippedOnlineScene;
@@ -123,12 +127,12 @@ struct GameSession : gametest::Session<GameDevice> {
 
   // The host is up with the start room on top of the online scene and has told the match.
   bool HostInStartRoom() {
-    return StepUntil([&] { return host->HasScene(kStartRoom) && host->SceneLoadedCount(kStartRoom) > 0; });
+    return StepUntil([&] { return host->HasScene(startRoom) && host->SceneLoadedCount(startRoom) > 0; });
   }
   // The device's client has its room, is ready, and its player has registered on the server.
   bool Joined(GameDevice& device, const std::string& id) {
-    return device.HasScene(kStartRoom) && device.Client().IsReady() && device.LocalPlayer() &&
-           host->Match() && host->Match()->GetPlayerData(id).player.IsAlive();
+    return device.HasScene(startRoom) && device.Client().IsReady() && device.LocalPlayer() && host->Match() &&
+           host->Match()->GetPlayerData(id).player.IsAlive();
   }
   bool JoinClient(size_t index) {
     GameDevice& device = *clients[index];
@@ -171,6 +175,8 @@ struct GameSession : gametest::Session<GameDevice> {
     host->Do([&] { ServerCopy(id)->CmdTakeDamage(amount); });
   }
 
+  // The room the session starts in: the test room, or the shipped list's first.
+  std::string startRoom;
   bool _shippedOnlineScene = false;
 };
 

@@ -50,7 +50,7 @@ TEST(GameStartUp, EachPlayerStartsRegistersItsIdentityAndGetsARecord) {
   }
 }
 
-// The online scene and room list as shipped: the same start, with the one authored room.
+// The online scene and room list as shipped: the same start, in the shipped start room.
 TEST(GameStartUp, TheShippedOnlineSceneHostsTheStartRoom) {
   GameSession session(2, true);
   ASSERT_NO_FATAL_FAILURE(session.Start());
@@ -58,8 +58,8 @@ TEST(GameStartUp, TheShippedOnlineSceneHostsTheStartRoom) {
   for (GameDevice* device : session.Devices()) {
     SCOPED_TRACE(device->runtime.Prefs().GetString("playerID"));
     ASSERT_NE(device->Rooms(), nullptr);
-    EXPECT_EQ(device->Rooms()->currentRoom(), kStartRoom);
-    EXPECT_TRUE(device->HasScene(kStartRoom));
+    EXPECT_EQ(device->Rooms()->currentRoom(), kShippedStartRoom);
+    EXPECT_TRUE(device->HasScene(kShippedStartRoom));
     ASSERT_NE(device->Skills(), nullptr);
     EXPECT_EQ(device->Skills()->Skills.size(), 19u);
     EXPECT_EQ(device->log.Count(engine::LogType::Error), 0u)
