@@ -1,6 +1,7 @@
 #include "game/gui/GuiPort.h"
 
 #include "engine/core/Runtime.h"
+#include "game/gui/RoomUITransition.h"
 
 namespace tamo {
 namespace {
@@ -25,6 +26,18 @@ void GuiPort::ShowMessage(const std::string& templateName, const std::string& te
 void GuiPort::ShowLoadingScreen() const { Through(gui.owner, gui.showLoadingScreen); }
 void GuiPort::HideLoadingScreen() const { Through(gui.owner, gui.hideLoadingScreen); }
 void GuiPort::SwitchToMainMenu() const { Through(gui.owner, gui.switchToMainMenu); }
+engine::ObjectRef GuiPort::ShowTextMessage(const std::string& templateName, const std::string& text,
+                                           float seconds, bool autoHide) const {
+  if (!gui.owner.IsAlive() || !gui.showTextMessage) return {};
+  return gui.showTextMessage(templateName, text, seconds, autoHide);
+}
+void GuiPort::HideMessage(const engine::ObjectRef& message) const {
+  Through(gui.owner, gui.hideMessage, message);
+}
+void GuiPort::ShowRoomLoadingScreen(engine::Runtime& runtime) const {
+  if (gui.owner.IsAlive() && gui.showRoomLoadingScreen) return gui.showRoomLoadingScreen();
+  RoomUITransition::CreateHeadless(runtime);
+}
 
 void GuiPort::HPChanged(float maxHp, float health) const { Through(hud.owner, hud.hpChanged, maxHp, health); }
 void GuiPort::UpdateXP(float prev, float cur, float next, int curlvl) const {
@@ -37,6 +50,8 @@ void GuiPort::ShowHudContent() const { Through(hud.owner, hud.showContent); }
 void GuiPort::SetAddressLabel(const std::string& text) const {
   Through(hud.owner, hud.setAddressLabel, text);
 }
+
+void GuiPort::ShowGoToNextScreen(bool show) const { Through(hud.owner, hud.showGoToNextScreen, show); }
 
 void GuiPort::CameraFollow(engine::Transform& target) const { Through(camera.owner, camera.follow, target); }
 

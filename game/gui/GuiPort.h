@@ -29,6 +29,14 @@ class GuiPort {
     std::function<void()> showLoadingScreen;
     std::function<void()> hideLoadingScreen;
     std::function<void()> switchToMainMenu;  // the main-menu look
+    // A message template by name with its text; with `autoHide` false it stays until
+    // hidden. Gives the shown message, or none.
+    std::function<engine::ObjectRef(const std::string& templateName, const std::string& text, float seconds,
+                                    bool autoHide)>
+        showTextMessage;
+    std::function<void(const engine::ObjectRef& message)> hideMessage;
+    // The room-transition screen over the view (the win sequence shows it).
+    std::function<void()> showRoomLoadingScreen;
   };
   struct Hud {
     engine::ObjectRef owner;
@@ -40,6 +48,8 @@ class GuiPort {
     std::function<void()> hideContent;
     std::function<void()> showContent;
     std::function<void(const std::string& text)> setAddressLabel;
+    // The marker that the room is done and the way on is open.
+    std::function<void(bool show)> showGoToNextScreen;
   };
   struct Camera {
     engine::ObjectRef owner;
@@ -63,6 +73,12 @@ class GuiPort {
   void ShowLoadingScreen() const;
   void HideLoadingScreen() const;
   void SwitchToMainMenu() const;
+  engine::ObjectRef ShowTextMessage(const std::string& templateName, const std::string& text, float seconds,
+                                    bool autoHide) const;
+  void HideMessage(const engine::ObjectRef& message) const;
+  // Without a GUI the device still runs the screen's steps (RoomUITransition), so the
+  // match hears that this device is ready for the next room.
+  void ShowRoomLoadingScreen(engine::Runtime& runtime) const;
   void HPChanged(float maxHp, float health) const;
   void UpdateXP(float prev, float cur, float next, int curlvl) const;
   void SetMaxLevel() const;
@@ -70,6 +86,7 @@ class GuiPort {
   void HideHudContent() const;
   void ShowHudContent() const;
   void SetAddressLabel(const std::string& text) const;
+  void ShowGoToNextScreen(bool show) const;
   void CameraFollow(engine::Transform& target) const;
 };
 

@@ -63,6 +63,9 @@ void MatchManager::Awake() {
   activePlayers.clear();
   enemies.clear();
   matchStarted = false;
+  GameEvent::RegisterToEvent(runtime(), "SceneLoaded", EventCallback(this, &MatchManager::OnSceneLoaded));
+  GameEvent::RegisterToEvent(runtime(), "fadeout_room_transition_screen",
+                             EventCallback(this, &MatchManager::OnRoomTransitionFadeOut));
 }
 
 void MatchManager::OnStartServer() { Initialize(); }
@@ -101,6 +104,9 @@ void MatchManager::OnDestroy() {
   state.gameSpeed = 1;
   matchStarted = false;
   _pauseHandle.Stop();
+  GameEvent::UnRegisterEvent(runtime(), "SceneLoaded", EventCallback(this, &MatchManager::OnSceneLoaded));
+  GameEvent::UnRegisterEvent(runtime(), "fadeout_room_transition_screen",
+                             EventCallback(this, &MatchManager::OnRoomTransitionFadeOut));
   engine::DeviceInstance<MatchManager>::Clear(runtime(), this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -161,17 +162,39 @@ class MatchManager : public engine::NetworkBehaviour {
   float EnemyHpFactor(bool isBoss) const;
   float EnemyDamageFactor(bool isBoss) const;
 
-  // --- room transitions and broadcasts (server-only) ------------------------------
+  // --- the match's sequence of rooms (server-only unless said) --------------------
+  // The "SceneLoaded" listener: a room scene has been loaded for the match.
+  void OnSceneLoaded(const std::any& obj);
+  // Starts the room start sequence unless it runs or a fight is on.
+  void MatchStart();
+  // The room or match has ended with `matchResult`: the room end sequence.
+  void MatchEnd();
+  // Moves the room index on and loads the next room after a cleared one.
+  void LoadNextScene();
+  // Back to the first room with every player respawned, after a victory.
+  void RestartMatch();
+  void RespawnPlayers();
   // Marks every active player not ready and teleports each to the next start position.
   void TeleportToNextRoom();
   // Walks each active player to the next start position.
   void MoveClientsToNextRoom();
-  // The room or match has ended with `matchResult`.
-  void MatchEnd();
+  // Client side: the message that ends a room or the match, then the player's win pose.
+  engine::Routine ShowMatchEndMessage(MatchResult result, bool firstRoom);
+  // The end message this device shows, or none.
+  const engine::ObjectRef& MatchEndMessage() const { return _matchEndMessage; }
+  const engine::RoutineHandle& MatchStartHandle() const { return _matchStartHandle; }
+
+  // --- broadcasts -----------------------------------------------------------------
   // Raise a bus event on every client (the host's own included).
   engine::ClientRpc<std::string> RpcGameEvent{this, "RpcGameEvent", &MatchManager::RpcGameEventClient};
   engine::ClientRpc<std::string, std::string> RpcGameEventText{this, "RpcGameEventText",
                                                                &MatchManager::RpcGameEventTextClient};
+  engine::ClientRpc<> RpcOpenTopBarrier{this, "RpcOpenTopBarrier", &MatchManager::RpcOpenTopBarrierClient};
+  // The result as its number, and whether the room that ended is the first one.
+  engine::ClientRpc<int, bool> RpcMatchEndClient{this, "RpcMatchEndClient",
+                                                 &MatchManager::RpcMatchEndClientClient};
+  engine::ClientRpc<> RpcHideMatchEndMessage{this, "RpcHideMatchEndMessage",
+                                             &MatchManager::RpcHideMatchEndMessageClient};
 
   // --- game speed, pause and cease fire (server-only) -----------------------------
   void SetServerGameSpeed(float value);
@@ -213,6 +236,20 @@ class MatchManager : public engine::NetworkBehaviour {
   void RpcShowReviveClient(std::string playerID);
   void RpcGameEventClient(std::string eventName);
   void RpcGameEventTextClient(std::string eventName, std::string text);
+  void RpcOpenTopBarrierClient();
+  void RpcMatchEndClientClient(int result, bool firstRoom);
+  void RpcHideMatchEndMessageClient();
+  // A client without a room-transition screen up (it joined after its room ended) has
+  // nothing to fade out: it reports ready at once, or the next room would wait for it.
+  void OnRoomTransitionFadeOut();
+  // The room start, room end and room transition sequences.
+  engine::Routine RoomStartRoutine();
+  engine::Routine RoomEndRoutine();
+  engine::Routine ServerTransitionToNextRoom(engine::ObjectRef localPlayer);
+  // Raises the event here and on every client.
+  void RaiseEverywhere(const std::string& eventName);
+  void RaiseEverywhere(const std::string& eventName, const std::string& text);
+  engine::Routine WaitForReady();
   void RpcSetGameSpeedClient(float value);
   void RpcSetCeaseFireClient(bool cease);
   void RpcPlayMenuSoundClient(Audio::SoundsetCategory category, std::string setName, int forceIndex);
@@ -240,6 +277,10 @@ class MatchManager : public engine::NetworkBehaviour {
   float _victoryMessageShowDuration = 2;
   float _victoryMessageShowDelay = 0.5f;
   engine::RoutineHandle _matchStartHandle;
+  engine::ObjectRef _matchEndMessage;
+  // The room scene whose load the sequence last acted on. The same name again, with no
+  // scene change asked for since, is the "SceneLoaded" of a client joining mid-match.
+  std::string _roomInPlay;
   engine::RoutineHandle _pauseHandle;
 
   // The server's game speed and cease fire as replicated state, so that a client that

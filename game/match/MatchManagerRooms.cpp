@@ -47,11 +47,6 @@ void MatchManager::SendPlayersToNextStart(bool teleport) {
   }
 }
 
-void MatchManager::MatchEnd() {
-  // The room end sequence (message, cease fire, waiting for every client, the next room)
-  // is not built yet; the result is set and replicated by the end check.
-}
-
 void MatchManager::RpcGameEventClient(std::string eventName) {
   GameEvent::TriggerEvent(runtime(), eventName);
 }

@@ -125,6 +125,14 @@ void PlayerController::OnStateChanged(State value) {
     triggerAnimation(StateName(value));
     if (value == State::WIN) triggerAnimation("CANCEL_OVERRIDE");
   }
+  // The win sequence covers this device's view with the room-transition screen, once per
+  // win (on the host this runs again as the state's own hook).
+  if (value != State::WIN) {
+    _winSequenceShown = false;
+  } else if (IsLocalPlayer() && !_winSequenceShown) {
+    _winSequenceShown = true;
+    GuiPort::Of(runtime()).ShowRoomLoadingScreen(runtime());
+  }
   if (equippedWeapon && equippedWeapon->IsBurst && value != State::ATTACKING && value != State::AIMING) {
     _shotsFiredDuringBurst = 0;
     _curTimeBetweenBursts = equippedWeapon->TimeBetweenBursts;

@@ -282,6 +282,8 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // Server side: this player died while the group held Second Wind, which its own device
   // spends; cleared when that respawn arrives or the device asks for its revive instead.
   bool _secondWindExpected = false;
+  // The local player's win sequence is showing its room-transition screen.
+  bool _winSequenceShown = false;
   // Server side: the keyed hash of the secret this connection sent, once it has.
   std::optional<engine::Sha256Digest> _identityProof;
 };

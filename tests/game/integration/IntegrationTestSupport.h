@@ -158,10 +158,29 @@ struct GameSession : gametest::Session<GameDevice> {
     ASSERT_TRUE(StepUntil([&] { return AllSeeAll(); }));
     Step(10);
   }
-  // What the room start sequence leaves behind: the fight is on.
+  // The room start sequence goes on as when every player has answered it, here by leaving
+  // the start room's first skill unpicked (the choice is closed without a skill), so the
+  // tests of the fight start from the shipped players: the fight is on everywhere.
   void BeginFight() {
-    host->Do([&] { host->Match()->matchStarted = true; });
+    MatchManager* match = host->Match();
+    ASSERT_TRUE(StepUntil([&] {
+      host->Do([&] {
+        for (const MatchManager::PlayerData& record : match->players)
+          while (const std::vector<int>* offer = host->Skills()->OpenOfferOf(record.playerID))
+            if (offer->empty() || !host->Skills()->TakePick(record.playerID, offer->front())) break;
+        match->SetPlayerNotReadyToAll(false);
+      });
+      return match->matchStarted.Get() && FightOnEverywhere();
+    }));
+    for (GameDevice* device : Devices())
+      if (SkillManager* skills = device->Skills()) skills->OfferedSkills.clear();
     Step(5);
+  }
+  bool FightOnEverywhere() {
+    for (GameDevice* device : Devices())
+      if (MatchManager::ceaseFire(device->runtime) || MatchManager::GameSpeed(device->runtime) != 1)
+        return false;
+    return true;
   }
 
   PlayerController* ServerCopy(const std::string& id) { return host->PlayerWithId(id); }

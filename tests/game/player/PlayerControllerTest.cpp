@@ -4,6 +4,7 @@
 #include "PlayerTestSupport.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/gui/GuiPort.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
 
 namespace tamo::playertest {
@@ -223,8 +224,14 @@ TEST_F(PlayerHostTest, GameSpeedSlowsTheRunAndWinFreezesIt) {
   session.StepSeconds(1);
   EXPECT_NEAR(player->GetTransform().Position().x - from.x, 2, 0.3);
 
+  // The win sequence's transition screen is up and fading in: the player holds its pose.
+  int screens = 0;
+  GuiPort& gui = GuiPort::Of(rt());
+  gui.gui.owner = &player->Owner();
+  gui.gui.showRoomLoadingScreen = [&] { ++screens; };
   player->CmdSetState(State::WIN);
   EXPECT_EQ(player->_previousTrigger, "CANCEL_OVERRIDE");
+  EXPECT_EQ(screens, 1);
   from = player->GetTransform().Position();
   session.StepSeconds(0.5);
   EXPECT_LT(engine::Vector3::Distance(from, player->GetTransform().Position()), 0.05f);
