@@ -43,12 +43,14 @@ void EnemyBase::Awake() {
 }
 
 void EnemyBase::OnStartServer() {
+  _netId = NetId();
   _isInitialized = Initialize();
   if (MatchManager* match = MatchManager::Instance(runtime())) match->AddEnemy(this);
   OnNavMeshDestinationChanged(GetTransform().Position());
 }
 
 void EnemyBase::OnStartClient() {
+  _netId = NetId();
   // On the host the server's start has done this already.
   if (!_isInitialized) _isInitialized = Initialize();
   if (!IsServer()) _navMeshDestination = GetTransform().Position();
@@ -63,7 +65,7 @@ void EnemyBase::OnDestroy() {
   SettingsManager* settings = SettingsManager::Instance(runtime());
   if (settings && !settings->IsQuitting && EnemyState.Get() == State::DEAD && DeathParticle.IsSet())
     EnemyVisuals::Of(runtime()).PlayDeathParticle(DeathParticle, GetTransform().Position());
-  GameEvent::TriggerEvent(runtime(), "OnDeath", std::any(NetId()));
+  GameEvent::TriggerEvent(runtime(), "OnDeath", std::any(_netId));
 }
 
 // --- initialization -------------------------------------------------------------------

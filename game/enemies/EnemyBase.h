@@ -206,6 +206,8 @@ class EnemyBase : public engine::NetworkBehaviour, public EnemyContact {
 
   bool _isInitialized = false;
   engine::Ref<engine::NetworkAnimator> _networkAnimator;
+  // The network id, kept from the start: it is what "OnDeath" names once the object goes.
+  std::uint32_t _netId = 0;
   // The authored start of the replicated weapon kind and behaviour, applied on waking.
   EnemyWeaponType _authoredWeaponType = EnemyWeaponType::RANGED;
   Behavior _authoredBehavior = Behavior::PASSIVE;
