@@ -51,8 +51,10 @@ TEST_P(EnemyDifficultyTest, HealthAndDamageGrowFromTheThirdRoomOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, EnemyDifficultyTest,
-                         ::testing::Values(DifficultyCase{2, false, true, 100}, DifficultyCase{3, false, true, 150},
-                                           DifficultyCase{4, false, true, 225}, DifficultyCase{4, true, true, 100},
+                         ::testing::Values(DifficultyCase{2, false, true, 100},
+                                           DifficultyCase{3, false, true, 150},
+                                           DifficultyCase{4, false, true, 225},
+                                           DifficultyCase{4, true, true, 100},
                                            DifficultyCase{4, false, false, 100}));
 
 // --- health -----------------------------------------------------------------------------
@@ -77,7 +79,8 @@ TEST_F(EnemyBaseTest, SetHPClampsToMaximumAndKillsBelowOne) {
 }
 
 TEST_F(EnemyBaseTest, DeathRemovesTheObjectATenthOfASecondLaterAndRaisesOnDeath) {
-  EnemyBase& grunt = Spawn<EnemyBase>({5, 0, 5}, [](EnemyBase& g) { g.DeathParticle = engine::AssetRef{"templates/Boom"}; });
+  EnemyBase& grunt =
+      Spawn<EnemyBase>({5, 0, 5}, [](EnemyBase& g) { g.DeathParticle = engine::AssetRef{"templates/Boom"}; });
   Step();
   const std::uint32_t netId = grunt.NetId();
   const engine::Ref<EnemyBase> handle(&grunt);
@@ -93,7 +96,8 @@ TEST_F(EnemyBaseTest, DeathRemovesTheObjectATenthOfASecondLaterAndRaisesOnDeath)
 }
 
 TEST_F(EnemyBaseTest, AnEnemyDestroyedAliveLeavesNoEffectButStillRaisesOnDeath) {
-  EnemyBase& grunt = Spawn<EnemyBase>({5, 0, 5}, [](EnemyBase& g) { g.DeathParticle = engine::AssetRef{"templates/Boom"}; });
+  EnemyBase& grunt =
+      Spawn<EnemyBase>({5, 0, 5}, [](EnemyBase& g) { g.DeathParticle = engine::AssetRef{"templates/Boom"}; });
   Step();
   const std::uint32_t netId = grunt.NetId();
   host->Do([&] { host->Server().Destroy(&grunt.Owner()); });
@@ -240,7 +244,8 @@ TEST_P(EnemyFanTest, ABulletPerShotSpreadAroundTheEnemysYaw) {
   std::vector<float> yaws;
   for (Bullet* bullet : bullets) {
     yaws.push_back(bullet->entityRotation.Get().EulerAngles().y);
-    EXPECT_EQ(bullet->entityPosition.Get(), (Vector3{2, 1, 3})) << "enemies without a laser fire from height 1";
+    EXPECT_EQ(bullet->entityPosition.Get(), (Vector3{2, 1, 3}))
+        << "enemies without a laser fire from height 1";
     EXPECT_EQ(bullet->enemyNetId, grunt.NetId());
     EXPECT_FLOAT_EQ(bullet->speed, 7);
     EXPECT_FLOAT_EQ(bullet->damage, 10);
@@ -253,8 +258,8 @@ TEST_P(EnemyFanTest, ABulletPerShotSpreadAroundTheEnemysYaw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fans, EnemyFanTest,
-                         ::testing::Values(FanCase{0, 30, {}}, FanCase{1, 30, {90}}, FanCase{3, 30, {75, 90, 105}},
-                                           FanCase{2, 25, {78, 90}}));
+                         ::testing::Values(FanCase{0, 30, {}}, FanCase{1, 30, {90}},
+                                           FanCase{3, 30, {75, 90, 105}}, FanCase{2, 25, {78, 90}}));
 
 TEST_F(EnemyBaseTest, AStrikeReachesAPlayerThreeUnitsAheadButNotFour) {
   EnemyBase& grunt = Spawn<EnemyBase>({0, 0, 0}, [](EnemyBase& g) {
@@ -272,7 +277,8 @@ TEST_F(EnemyBaseTest, AStrikeReachesAPlayerThreeUnitsAheadButNotFour) {
 }
 
 TEST_F(EnemyBaseTest, WithoutAWeaponThereIsNoAttack) {
-  EnemyBase& grunt = Spawn<EnemyBase>({0, 0, 0}, [](EnemyBase& g) { g.enemyWeaponType = EnemyWeaponType::BOSS_BOTH; });
+  EnemyBase& grunt =
+      Spawn<EnemyBase>({0, 0, 0}, [](EnemyBase& g) { g.enemyWeaponType = EnemyWeaponType::BOSS_BOTH; });
   hostPlayer().GetTransform().SetPosition({0, 0, 2});
   Step();
   host->Do([&] { grunt.Attack(); });

@@ -34,7 +34,8 @@ class EnemySystemsTest : public ::testing::Test, public EnemySession {
       Step();
       if (enemy.EnemyState.Get() == last) continue;
       const double at = host->runtime.Clock().Time() - start;
-      if (passing && enemy._previousState != last) changes.push_back({enemy._previousState, at, host->Bullets().size()});
+      if (passing && enemy._previousState != last)
+        changes.push_back({enemy._previousState, at, host->Bullets().size()});
       last = enemy.EnemyState.Get();
       changes.push_back({last, at, host->Bullets().size()});
     }

@@ -103,7 +103,9 @@ struct VisualsRecord {
     port.bars.setUp = [this](SceneObject&, engine::Color, engine::Color, bool, const std::string& text) {
       barTexts.push_back(text);
     };
-    port.bars.updateVisuals = [this](SceneObject&, float current, float max) { bars.push_back({current, max}); };
+    port.bars.updateVisuals = [this](SceneObject&, float current, float max) {
+      bars.push_back({current, max});
+    };
     port.particles.owner = owner;
     port.particles.playShoot = [this](SceneObject&) { ++shootParticles; };
     port.particles.playDeath = [this](const engine::AssetRef&, Vector3 at) { deaths.push_back(at); };
@@ -135,7 +137,8 @@ struct EnemyDevice : gametest::Device<gametest::CodePlayersManager<engine::Netwo
     owner = runtime.CreateObject("Recorder");
     visuals.Bind(runtime, owner);
     GameEvent::RegisterToEvent("OnDeath", EventCallback(owner, "record", [this](const std::any& args) {
-                                 if (const auto* id = std::any_cast<std::uint32_t>(&args)) deaths.push_back(*id);
+                                 if (const auto* id = std::any_cast<std::uint32_t>(&args))
+                                   deaths.push_back(*id);
                                }));
   }
 
@@ -193,8 +196,8 @@ class EnemySession : public gametest::Session<EnemyDevice> {
   E& Spawn(Vector3 position, F&& setUp) {
     E* enemy = nullptr;
     host->Do([&] {
-      SceneObject* object = MakeEnemy<E>(host->runtime, position,
-                                         std::is_same_v<E, Enemy_Boss> ? kBossAsset : kGruntAsset);
+      SceneObject* object =
+          MakeEnemy<E>(host->runtime, position, std::is_same_v<E, Enemy_Boss> ? kBossAsset : kGruntAsset);
       enemy = object->GetComponent<E>();
       setUp(*enemy);
       host->Server().Spawn(object);
