@@ -44,6 +44,8 @@ void EnemyBase::OnHealthChanged(float value) {
 void EnemyBase::Die() {
   if (!ServerOnly("void EnemyBase::Die()")) return;
   if (engine::PathAgent* agent = _ai.Get()) agent->SetCanMove(false);
+  // A change still pending would bring the dead enemy back to aim or walk.
+  _stateHandle.Stop();
   SetState(State::DEAD);
   if (MatchManager* match = MatchManager::Instance(runtime())) {
     match->EnemyDied(this);

@@ -13,7 +13,9 @@ void Enemy_Boss::Awake() {
 
 void Enemy_Boss::SetState(State newState) {
   if (!ServerOnly("void Enemy_Boss::SetState(State)")) return;
-  if (EnemyState.Get() == State::ATTACKING && StunAfterAttack) newState = State::STUNNED;
+  // Death is never turned into a stun: a boss killed mid-attack dies.
+  if (EnemyState.Get() == State::ATTACKING && StunAfterAttack && newState != State::DEAD)
+    newState = State::STUNNED;
   EnemyBase::SetState(newState);
   if (newState == State::STUNNED) {
     SetPreviousState(State::IDLE);

@@ -6,8 +6,8 @@
 namespace tamo {
 
 // The room's big enemy, driven by Enemy_Boss_System. With StunAfterAttack every change
-// away from ATTACKING becomes a stun of StunDuration seconds, after which it starts over
-// from IDLE.
+// away from ATTACKING (but death) becomes a stun of StunDuration seconds, after which it
+// starts over from IDLE.
 class Enemy_Boss : public EnemyBase {
  public:
   float StunDuration = 3;

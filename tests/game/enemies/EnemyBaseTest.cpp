@@ -150,6 +150,29 @@ TEST_F(EnemyBaseTest, StateChangesAtOnceOrAfterADelayAndOnlyOnePending) {
   EXPECT_TRUE(grunt.isStateBlockingActions);
 }
 
+TEST_F(EnemyBaseTest, DeathDropsAChangeStillPending) {
+  EnemyBase& grunt = Spawn<EnemyBase>({5, 0, 5});
+  Step();
+  host->Do([&] {
+    grunt.SetState(State::AIMING, 0.1f);
+    grunt.SetHP(0);
+  });
+  StepSeconds(0.05);
+  EXPECT_EQ(grunt.EnemyState.Get(), State::DEAD);
+  EXPECT_TRUE(grunt.isStateBlockingActions);
+}
+
+TEST_F(EnemyBaseTest, ABossKilledMidAttackDiesRatherThanBeingStunned) {
+  Enemy_Boss& boss = Spawn<Enemy_Boss>({5, 0, 5}, [](Enemy_Boss& b) { b.StunAfterAttack = true; });
+  SetCeaseFire(true);  // its system holds it
+  Step();
+  host->Do([&] {
+    boss.SetState(State::ATTACKING);
+    boss.SetHP(0);
+  });
+  EXPECT_EQ(boss.EnemyState.Get(), State::DEAD);
+}
+
 TEST_F(EnemyBaseTest, AimingFixesTheAimPointAtTheTargetOnTheEnemysHeight) {
   EnemyBase& grunt = Spawn<EnemyBase>({5, 1, 5});
   Step();
