@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Runtime.h"
+#include "engine/navigation/PathAgent.h"
 #include "engine/scene/Transform.h"
 #include "tests/game/enemies/EnemyTestSupport.h"
 
@@ -171,6 +172,29 @@ TEST_F(EnemyBaseTest, ABossKilledMidAttackDiesRatherThanBeingStunned) {
     boss.SetHP(0);
   });
   EXPECT_EQ(boss.EnemyState.Get(), State::DEAD);
+}
+
+TEST_F(EnemyBaseTest, StatesStartAndStopTheAgentAFrozenOneAtHalfSpeed) {
+  EnemyBase& grunt = Spawn<EnemyBase>({5, 0, 5}, [](EnemyBase& g) {
+    g.Owner().AddComponent<engine::PathAgent>();
+    g.WalkSpeed = 3;
+    g.RunSpeed = 6;
+  });
+  Step();
+  engine::PathAgent& agent = *grunt.Owner().GetComponent<engine::PathAgent>();
+  EXPECT_FALSE(agent.CanMove()) << "an idle enemy starts held";
+  host->Do([&] { grunt.SetState(State::WALKING); });
+  EXPECT_TRUE(agent.CanMove());
+  EXPECT_FLOAT_EQ(agent.MaxSpeed(), 3);
+  host->Do([&] { grunt.SetState(State::ATTACKING); });
+  EXPECT_FALSE(agent.CanMove());
+  EXPECT_FLOAT_EQ(agent.MaxSpeed(), 0);
+  grunt.frozen = true;
+  host->Do([&] { grunt.SetState(State::RUNNING); });
+  EXPECT_FLOAT_EQ(agent.MaxSpeed(), 3);
+  host->Do([&] { grunt.SetState(State::SCARED); });
+  EXPECT_FLOAT_EQ(agent.MaxSpeed(), 6) << "fear is never slowed";
+  EXPECT_TRUE(grunt.isStateBlockingActions);
 }
 
 TEST_F(EnemyBaseTest, AimingFixesTheAimPointAtTheTargetOnTheEnemysHeight) {

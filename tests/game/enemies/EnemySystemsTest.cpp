@@ -161,6 +161,20 @@ TEST_F(EnemySystemsTest, APassiveGruntWandersAboutFiveUnitsEveryFiveSeconds) {
   EXPECT_FALSE(grunt.Target.Get());
 }
 
+TEST_F(EnemySystemsTest, AnAggressiveGruntFindsAPlayerAnywhereAndReselectsEveryThreeSeconds) {
+  hostPlayer().GetTransform().SetPosition({0, 0, 500});
+  Enemy_Grunt& grunt = Spawn({0, 0, 0}, [](Enemy_Grunt& g) { g.EnemyBehavior = Behavior::AGRESSIVE; });
+  Step();
+  EXPECT_EQ(grunt.Target.Get().Get(), &hostPlayer().Owner());
+  EXPECT_EQ(grunt._navMeshDestination.Get(), (Vector3{0, 0, 500}));
+  EXPECT_EQ(grunt.EnemyState.Get(), State::WALKING);
+  PlayerController& near = AddPlayer({0, 0, 20});
+  StepSeconds(2.5);
+  EXPECT_EQ(grunt.Target.Get().Get(), &hostPlayer().Owner()) << "a walking grunt keeps its target a while";
+  StepSeconds(0.6);
+  EXPECT_EQ(grunt.Target.Get().Get(), &near.Owner());
+}
+
 TEST_F(EnemySystemsTest, CeaseFireHoldsEveryEnemyAndItsTimers) {
   hostPlayer().GetTransform().SetPosition({0, 0, 3});
   SceneObject* object = nullptr;
