@@ -1,5 +1,6 @@
 // An enemy's attacks: a fan of bullets, a melee strike, or both, with the room's damage.
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Runtime.h"
