@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "game/enemies/EnemyTypes.h"
+
+namespace tamo {
+
+// The sound set of an enemy type's shot (isRanged) or strike; empty for types without one.
+std::string GetEnemyAttackSound(EnemyType type, bool isRanged);
+
+}  // namespace tamo

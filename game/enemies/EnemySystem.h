@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/ecs/System.h"
+#include "engine/ecs/World.h"
+#include "engine/math/Vector3.h"
+#include "game/enemies/EnemyPosition.h"
+#include "game/enemies/Health.h"
+
+namespace tamo::engine {
+class Runtime;
+}
+
+namespace tamo {
+
+class EnemyBase;
+
+// What every enemy type's behaviour system shares: the frame gate, the hold, and the
+// tick around the type's own two steps. The type's system gives HandleBehaviors and
+// HandleStates (and may change the destination jitter).
+class EnemySystemBase : public engine::System {
+ public:
+  explicit EnemySystemBase(engine::Runtime& runtime) : _runtime(runtime) {}
+
+  // Copied from an enemy's agent when it is held; nothing reads it.
+  bool _couldMove = true;
+
+  // Enemies act only while a match runs with players in it and no cease fire. Clients have
+  // no active players (the server keeps that list), so there enemies are only held.
+  bool FrameGate() const;
+  // The enemy's agent stops; its next state change starts it again.
+  void Hold(EnemyBase& enemy);
+  // One frame of one enemy: burning, health into the enemy, timers, the type's two steps
+  // and the destination following the target.
+  void Tick(EnemyBase& enemy, engine::Entity entity, float dt);
+
+ protected:
+  virtual void HandleBehaviors(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
+  virtual void HandleStates(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
+  // Added to the refresh interval each frame, so enemies do not all re-path together.
+  virtual float DestinationJitter();
+
+  engine::Runtime& _runtime;
+};
+
+// The behaviour system of enemy class E: one query over the entities with E's component,
+// Health and EnemyPosition. The enemies are gathered before they tick, since a tick may
+// make and destroy objects (bullets, the dead) and so entities.
+template <class E>
+class EnemySystem : public EnemySystemBase {
+ public:
+  using EnemySystemBase::EnemySystemBase;
+
+  void OnUpdate(engine::World& world, float dt) override {
+    _enemies.clear();
+    world.Each<const EnemyOfType<E>, const Health, const EnemyPosition>(
+        [this](engine::Entity entity, const EnemyOfType<E>& link, const Health&, const EnemyPosition&) {
+          _enemies.push_back({link.enemy, entity});
+        });
+    const bool open = FrameGate();
+    for (const Gathered& gathered : _enemies) {
+      E* enemy = gathered.enemy.Get();
+      if (!enemy || !world.IsAlive(gathered.entity)) continue;
+      if (open)
+        Tick(*enemy, gathered.entity, dt);
+      else
+        Hold(*enemy);
+    }
+  }
+
+ private:
+  struct Gathered {
+    engine::Ref<E> enemy;
+    engine::Entity entity;
+  };
+  std::vector<Gathered> _enemies;
+};
+
+}  // namespace tamo
