@@ -291,7 +291,7 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // The speed of bulletTemplate's bullet, read once per template; 0 when there is none.
   float ShotSpeed();
   // Server side: whether a client's shot may be fired; each refusal is logged once.
-  bool AcceptRemoteFire(engine::Vector3 pos, engine::Quaternion rota, int diagbullets);
+  bool AcceptRemoteFire(engine::Vector3 pos, int diagbullets);
   // Server side: the fan of bullets of one shot with the weapon and this copy's skills.
   void SpawnShot(const Weapon& weapon, engine::Vector3 pos, engine::Quaternion rota, int diagbullets);
   void PlayShotEffects(const Weapon& weapon);

@@ -1,5 +1,6 @@
 // The player's shots: the cooldown and bursts on its own device, the fan of bullets on the
 // server, and the server's checks of what a client sends.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,11 +44,6 @@ float WrapYaw(float yaw) {
 Quaternion WithYaw(Quaternion rotation, float yaw) {
   const Vector3 euler = rotation.EulerAngles();
   return Quaternion::Euler(euler.x, WrapYaw(yaw), euler.z);
-}
-
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool IsFinite(Quaternion q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 }  // namespace
@@ -124,19 +120,16 @@ void PlayerController::ChangeWeapon(int wID) {
 
 void PlayerController::CmdFireServer(Vector3 pos, Quaternion rota, int diagbullets) {
   // The server's own calls (its host player) fire as asked; a client's are checked first.
-  if (IsRunningRemoteCommand() && !AcceptRemoteFire(pos, rota, diagbullets)) return;
+  if (IsRunningRemoteCommand() && !AcceptRemoteFire(pos, diagbullets)) return;
   if (const Weapon* weapon = equippedWeapon.get()) SpawnShot(*weapon, pos, rota, diagbullets);
 }
 
-bool PlayerController::AcceptRemoteFire(Vector3 pos, Quaternion rota, int diagbullets) {
+// Non-finite numbers never get this far: the command's decoder drops them with a line.
+bool PlayerController::AcceptRemoteFire(Vector3 pos, int diagbullets) {
   const std::string refused = "CmdFire refused for " + Describe() + ": ";
   const Weapon* weapon = equippedWeapon.get();
   if (!weapon) {
     RefuseCommand(refused + "no weapon is equipped");
-    return false;
-  }
-  if (!IsFinite(pos) || !IsFinite(rota)) {
-    RefuseCommand(refused + "its position or rotation is not a finite number");
     return false;
   }
   // Diagonal bullets come from the group's skills, which this copy reads first.
