@@ -33,13 +33,12 @@ class Transform;
 
 namespace tamo {
 
-class EnemyBase;
 class EnemyContact;
 class SkillManager;
 class StickControllerBase;
 
-// The flash at the muzzle, played on every shot. The effects work gives a behaviour on the
-// flash object this face; until one does, the shot has nothing to play.
+// The flash at the muzzle, played on every shot: the effects work puts a behaviour with
+// this face on the flash object. Without one a shot plays no flash.
 class MuzzleFlashEffect {
  public:
   virtual ~MuzzleFlashEffect() = default;

@@ -33,7 +33,8 @@ bool IsDead(const SceneObject& target) {
 void PlayerController::SetTarget(SceneObject* value) {
   if (value == _target.Get()) return;
   _target = value;
-  GameEvent::TriggerEvent(runtime(), "PlayerTargetChanged", engine::Ref<SceneObject>(value ? value : &Owner()));
+  GameEvent::TriggerEvent(runtime(), "PlayerTargetChanged",
+                          engine::Ref<SceneObject>(value ? value : &Owner()));
 }
 
 SceneObject* PlayerController::getTarget() const {
@@ -46,7 +47,8 @@ SceneObject* PlayerController::getTarget() const {
     const float distance = Vector3::Distance(enemy->GetTransform().Position(), here);
     if (distance >= best) continue;
     best = distance;
-    if (equippedWeapon && distance < static_cast<float>(equippedWeapon->AimRange)) candidate = &enemy->Owner();
+    if (equippedWeapon && distance < static_cast<float>(equippedWeapon->AimRange))
+      candidate = &enemy->Owner();
   }
   return candidate;
 }
@@ -107,7 +109,8 @@ void PlayerController::UpdateLeadPrediction() {
   const Vector3 velocity = enemy && dt > 0 ? (at - enemy->lastPos) / dt : Vector3{};
   // Without a known shot speed there is no lead to compute: aim where the target stands.
   const float shotSpeed = ShotSpeed();
-  targetPosition = shotSpeed > 0 ? PredictivePos(GetTransform().Position(), Vector3{}, shotSpeed, at, velocity) : at;
+  targetPosition =
+      shotSpeed > 0 ? PredictivePos(GetTransform().Position(), Vector3{}, shotSpeed, at, velocity) : at;
 }
 
 bool PlayerController::FaceTargetWhileAutoShooting(const StickControllerBase*) {
@@ -117,7 +120,8 @@ bool PlayerController::FaceTargetWhileAutoShooting(const StickControllerBase*) {
   tPos = aim - GetTransform().Position();
   tPos.y = 0;
   // Standing on the aim point there is no direction to face: keep the last one.
-  if (tPos.SqrMagnitude() > 0) GetTransform().SetRotation(engine::Quaternion::LookRotation(tPos, Vector3::Up()));
+  if (tPos.SqrMagnitude() > 0)
+    GetTransform().SetRotation(engine::Quaternion::LookRotation(tPos, Vector3::Up()));
   if (!IsInRange()) SetTarget(nullptr);
   return true;
 }

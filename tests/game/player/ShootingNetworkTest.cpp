@@ -36,7 +36,8 @@ class ShootingNetworkTest : public ::testing::Test {
   size_t TakeServerBullets() {
     size_t count = 0;
     session.host->Do([&] {
-      for (Bullet* bullet : Bullets(session.host->runtime)) count += bullet->ownerPlayerId == "client0" ? 1 : 0;
+      for (Bullet* bullet : Bullets(session.host->runtime))
+        count += bullet->ownerPlayerId == "client0" ? 1 : 0;
       ClearBullets(session.host->runtime);
     });
     session.Step(5);

@@ -90,12 +90,9 @@ TEST_F(ShootingHostTest, TargetIsTheNearestLivingEnemyStrictlyInsideTheAimRange)
     int expected;                  // index of the target, -1 for none
   };
   const Case cases[] = {
-      {"exactly at the range", {10}, -1},
-      {"just inside", {9.99f}, 0},
-      {"the nearest of several", {8, 3, 5}, 1},
-      {"a tie goes to the first listed", {4, 4}, 0},
-      {"the dead are skipped", {-2, 6}, 1},
-      {"only the dead in range", {-2, 12}, -1},
+      {"exactly at the range", {10}, -1},       {"just inside", {9.99f}, 0},
+      {"the nearest of several", {8, 3, 5}, 1}, {"a tie goes to the first listed", {4, 4}, 0},
+      {"the dead are skipped", {-2, 6}, 1},     {"only the dead in range", {-2, 12}, -1},
   };
   for (const Case& c : cases) {
     std::vector<SceneObject*> enemies;
@@ -285,7 +282,8 @@ TEST_F(ShootingHostTest, AShotsBulletsFanOutExactlyWithoutInaccuracy) {
   std::vector<float> strays;
   for (int i = 0; i < 8; ++i) strays.push_back(FanOf(90, 0)[0]);
   for (float stray : strays) EXPECT_LE(std::abs(stray), 3.001f);
-  EXPECT_GT(*std::max_element(strays.begin(), strays.end()) - *std::min_element(strays.begin(), strays.end()), 0.5f);
+  EXPECT_GT(*std::max_element(strays.begin(), strays.end()) - *std::min_element(strays.begin(), strays.end()),
+            0.5f);
 }
 
 TEST_F(ShootingHostTest, BulletsCarryTheShootersSkills) {
