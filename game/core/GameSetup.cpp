@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
+#include "engine/ecs/EcsComponents.h"
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -31,6 +32,7 @@ void InstallGame(engine::Runtime& runtime) {
   engine::RegisterPhysicsComponents(types);
   engine::RegisterNavigationComponents(types);
   engine::RegisterNetComponents(types);
+  engine::RegisterEcsComponents(types);
   InstallSettings(runtime);
   InstallSceneLoading(runtime);
   RegisterMatchComponents(types);

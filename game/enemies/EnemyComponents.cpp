@@ -57,9 +57,6 @@ void RegisterEnemyFields(engine::TypeBuilder<T>& type) {
 }
 
 void RegisterEnemyComponents(engine::ComponentTypes& types) {
-  // Enemies and bullets are entities through their link; registering it again only adds
-  // to the same type.
-  types.Register<engine::EntityLink>("EntityLink");
   auto grunt = types.Register<Enemy_Grunt>("Enemy_Grunt");
   RegisterEnemyFields(grunt);
   auto boss = types.Register<Enemy_Boss>("Enemy_Boss");

@@ -275,7 +275,12 @@ void RegisterPlayerComponents(engine::ComponentTypes& types) {
       .Field("allWeapons", &P::allWeaponIds)
       .Field("_delayBetweenShots", &P::_delayBetweenShots)
       .Field("bulletOffsetTransform", &P::bulletOffsetTransform)
-      .Field("bulletOffset", &P::bulletOffset);
+      .Field("bulletOffset", &P::bulletOffset)
+      .Field("bulletTemplate", &P::bulletTemplate)
+      .Field("MuzzleFlash", &P::MuzzleFlash)
+      .Field("timeToTargetAgain", &P::timeToTargetAgain)
+      .Field("timeToTargetAgainMax", &P::timeToTargetAgainMax)
+      .Field("perfectAim", &P::perfectAim);
 }
 
 }  // namespace tamo

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/AssetRef.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/net/NetworkLimits.h"
 #include "engine/net/NetworkMethods.h"
 #include "engine/net/SyncVar.h"
 #include "engine/platform/Sha256.h"
@@ -34,6 +36,14 @@ namespace tamo {
 class EnemyContact;
 class SkillManager;
 class StickControllerBase;
+
+// The flash at the muzzle, played on every shot: the effects work puts a behaviour with
+// this face on the flash object. Without one a shot plays no flash.
+class MuzzleFlashEffect {
+ public:
+  virtual ~MuzzleFlashEffect() = default;
+  virtual void Play() = 0;
+};
 
 // The player character: one network object per connected player. The local player's copy
 // turns the stick into movement; the server's copy applies damage and healing and keeps
@@ -91,8 +101,22 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // The muzzle point, or none; its world position is the shot's start.
   engine::Ref<engine::SceneObject> bulletOffsetTransform;
   engine::Vector3 bulletOffset{0, 1, 0};
+  // The player's bullet; only its speed is read, as the shot speed of the lead prediction.
+  engine::AssetRef bulletTemplate;
+  // The flash object at the muzzle, or none: played on every shot (a MuzzleFlashEffect on
+  // it), and where the shot sounds on a device without authority over the player.
+  engine::Ref<engine::SceneObject> MuzzleFlash;
+  // A moving player may switch target when this countdown (game time) has run out.
+  float timeToTargetAgain = 0.3f;
+  float timeToTargetAgainMax = 0.3f;
+  // The last flattened direction to the aim point.
+  engine::Vector3 tPos;
   float _curTimeBetweenBursts = 0;
   int _shotsFiredDuringBurst = 0;
+  // Aim at the predicted lead point rather than where the target stands.
+  bool perfectAim = true;
+  // The last predicted lead point.
+  engine::Vector3 targetPosition;
   // The bar shown with the character, or none.
   engine::Ref<PlayerHealthBar> HPBar;
   // Authored weapon record ids, resolved into the two fields above when the object wakes.
@@ -192,8 +216,23 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
                             engine::Vector3 targetRelativeVelocity) {
     return tamo::TimeToTravel(shotSpeed, targetRelativePosition, targetRelativeVelocity);
   }
-  // The current target of the shooting step, or null.
+  // The current target of the shooting step, or null (a destroyed target reads as none).
   engine::SceneObject* target() const { return _target.Get(); }
+  // Sets the target; a change raises "PlayerTargetChanged" on the device's bus with the new
+  // target's object, or with the player's own object when the target is cleared (the
+  // object stands for its transform; a weak handle, since the event arrives a frame later).
+  void SetTarget(engine::SceneObject* value);
+  // The nearest living enemy strictly inside the equipped weapon's aim range, or null; of
+  // two at the same distance the one listed first in the scene.
+  engine::SceneObject* getTarget() const;
+  // The target stands strictly inside the equipped weapon's aim range.
+  bool IsInRange() const;
+  // One trigger of the shot cycle from the muzzle point: false while a burst pauses, or
+  // when there is no target in range or the cooldown runs; true when it fired or ended a
+  // burst.
+  bool Shoot(engine::Vector3 startPosition, engine::Quaternion rotation);
+  // Equips allWeapons[wID]; any other wID changes nothing.
+  void ChangeWeapon(int wID);
 
   // --- behaviour and network hooks -----------------------------------------------------
   void Awake() override;
@@ -241,11 +280,20 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // The player's oldest open offer to its own device.
   void SendOpenOffer(const SkillManager& skills);
 
-  // Per-frame slots of the targeting and shooting step.
+  // Per-frame steps of targeting and shooting (PlayerControllerTargeting.cpp,
+  // PlayerControllerFiring.cpp).
   void UpdateTargeting();
   void UpdateLeadPrediction();
+  // Faces the aim point; true when it did (there is a target).
   bool FaceTargetWhileAutoShooting(const StickControllerBase* stick);
   void UpdateFiring();
+  // The speed of bulletTemplate's bullet, read once per template; 0 when there is none.
+  float ShotSpeed();
+  // Server side: whether a client's shot may be fired; each refusal is logged once.
+  bool AcceptRemoteFire(engine::Vector3 pos, int diagbullets);
+  // Server side: the fan of bullets of one shot with the weapon and this copy's skills.
+  void SpawnShot(const Weapon& weapon, engine::Vector3 pos, engine::Quaternion rota, int diagbullets);
+  void PlayShotEffects(const Weapon& weapon);
 
   void UpdateStickMovement(const StickControllerBase* stick);
   // The hook of _Health: a change from the network gets its reaction here; the server's
@@ -286,6 +334,12 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   bool _winSequenceShown = false;
   // Server side: the keyed hash of the secret this connection sent, once it has.
   std::optional<engine::Sha256Digest> _identityProof;
+  // bulletTemplate's address when its speed was read, and that speed.
+  std::string _shotSpeedOf;
+  float _shotSpeed = 0;
+  // Server side: the shots a client may still send now, refilled at its weapon's rate.
+  engine::TokenBucket _fireTokens;
+  engine::RateLimit _fireRate;
 };
 
 // Names the player components for content ("PlayerController" and its authored fields).

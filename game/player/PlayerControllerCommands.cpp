@@ -221,10 +221,6 @@ void PlayerController::CmdRemoveSkillServer(std::string skillname) {
   if (SkillManager* manager = SkillManager::Instance(runtime())) manager->RemoveSkill(skillname);
 }
 
-void PlayerController::CmdFireServer(engine::Vector3, engine::Quaternion, int) {
-  // Slot of the bullet spawn (targeting and shooting are built on top of this class).
-}
-
 void PlayerController::CmdRespawnServer(bool sendToStart) {
   // The owner's device has respawned its player; the server's copy follows only for a
   // player that is down and entitled to it (Second Wind owned, or its revive offered).

@@ -76,12 +76,6 @@ void PlayerController::RequestState(State value) {
   CmdSetState(value);
 }
 
-// Slots of the targeting and shooting step, which builds on this class.
-void PlayerController::UpdateTargeting() {}
-void PlayerController::UpdateLeadPrediction() {}
-bool PlayerController::FaceTargetWhileAutoShooting(const StickControllerBase*) { return false; }
-void PlayerController::UpdateFiring() {}
-
 // --- respawn, reset -----------------------------------------------------------------------
 
 void PlayerController::Respawn(bool sendToStart) {

@@ -51,7 +51,8 @@ TEST_F(PlayerContentTest, PlayerTemplateWiresItsPartsTogether) {
   EXPECT_EQ(controller->bulletOffsetTransform->Name(), "Muzzle");
   ASSERT_NE(controller->equippedWeapon, nullptr);
   EXPECT_EQ(controller->equippedWeapon->ID, "Pistol");
-  EXPECT_EQ(controller->allWeapons.size(), 3u);
+  EXPECT_EQ(controller->allWeapons.size(), 6u);
+  EXPECT_EQ(controller->bulletTemplate.address, "templates/PlayerBullet");
   EXPECT_FLOAT_EQ(controller->speed, 4);
   EXPECT_FLOAT_EQ(controller->CollisionImmunityDuration, 0.1f);
   EXPECT_EQ(controller->PlayerState.Get(), PlayerController::State::IDLE);

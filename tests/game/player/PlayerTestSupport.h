@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ inline std::vector<std::shared_ptr<Skill>> TestSkills() {
 struct SceneSetup {
   bool withRoomManager = true;
   bool withFloor = true;
+  // Content for templates and records (the game's own for shots); none by default.
+  std::filesystem::path contentRoot;
 };
 
 // "Online" holds the match, the shared skills, a room manager and the floor's mesh.
@@ -141,7 +144,7 @@ struct UiRecord : gametest::UiRecord {
 struct PlayerDevice : gametest::Device<PlayerNetManager> {
   PlayerDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::string& playerId,
                SceneSetup setup)
-      : Device(gametest::DeviceConfig(seed)), scenes(runtime, setup) {
+      : Device(gametest::DeviceConfig(seed, setup.contentRoot)), scenes(runtime, setup) {
     runtime.Scenes().SetSource(&scenes);
     engine::Runtime::Scope scope(runtime);
     runtime.Prefs().SetString("playerID", playerId);
