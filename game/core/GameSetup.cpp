@@ -1,11 +1,13 @@
 #include "game/core/GameSetup.h"
 
+#include "engine/animation/ParticleSystem.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/Debug.h"
+#include "game/core/PoolManager.h"
 #include "game/core/SceneLoader.h"
 #include "game/enemies/EnemyBase.h"
 #include "game/match/MatchManager.h"
@@ -16,6 +18,7 @@
 #include "game/player/SkillManager.h"
 #include "game/player/StickControllerBase.h"
 #include "game/projectiles/Bullet.h"
+#include "game/projectiles/EffectComponents.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -29,6 +32,7 @@ void InstallGame(engine::Runtime& runtime) {
   engine::RegisterPhysicsComponents(types);
   engine::RegisterNavigationComponents(types);
   engine::RegisterNetComponents(types);
+  engine::RegisterParticleComponents(types);
   InstallSettings(runtime);
   InstallSceneLoading(runtime);
   RegisterMatchComponents(types);
@@ -40,6 +44,8 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
+  RegisterPoolComponents(types);
+  RegisterEffectComponents(types);
 }
 
 }  // namespace tamo
