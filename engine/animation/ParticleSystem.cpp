@@ -6,6 +6,7 @@
 namespace tamo::engine {
 
 void ParticleSystem::Play() {
+  if (IsPlaying()) return;  // a playing system carries on
   _playing = true;
   _startTime = runtime().Clock().Time();
   ++_playCount;

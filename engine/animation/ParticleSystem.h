@@ -15,6 +15,7 @@ class ParticleSystem : public Behaviour {
  public:
   float duration = 1;  // the main duration, in seconds of game time
 
+  // Starts playing, unless it is playing already.
   void Play();
   void Stop();
   // Started and not yet past its duration.
