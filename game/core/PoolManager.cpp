@@ -20,10 +20,6 @@ using engine::SceneObject;
 
 namespace {
 
-void Info(engine::Runtime& runtime, const std::string& text) {
-  runtime.Log().Write(engine::LogType::Log, text);
-}
-
 bool RootHasNetworkIdentity(const engine::ContentTemplate& source) {
   if (source.plan.objects.empty()) return false;
   const auto& components = source.plan.objects.front().components;
@@ -78,7 +74,10 @@ void PoolManager::CreateNamedPools() {
   }
 }
 
+void PoolManager::Info(const std::string& text) { runtime().Log().Write(engine::LogType::Log, text); }
+
 void PoolManager::CreateNetworkedPools() {
+  if (poolNetworkTemplateList.empty()) return;
   engine::NetworkClient& client = engine::NetworkSession::Of(runtime()).Client();
   engine::Ref<PoolManager> self(this);
   for (const PoolTemplate& entry : poolNetworkTemplateList) {
@@ -86,7 +85,7 @@ void PoolManager::CreateNetworkedPools() {
     const engine::ContentTemplate* source = runtime().Content().LoadTemplate(entry.template_.address);
     if (!source) continue;  // the content loader has said why
     if (!RootHasNetworkIdentity(*source)) {
-      Info(runtime(), "Pooled network template " + entry.template_.address + " has no NetworkIdentity");
+      Info("Pooled network template " + entry.template_.address + " has no NetworkIdentity");
       continue;
     }
     if (networkedPoolTypeManagerDictionary.contains(source->assetId)) continue;
@@ -147,7 +146,7 @@ SceneObject* PoolManager::GetPooledObject(const std::string& type) { return GetP
 SceneObject* PoolManager::GetPooledObject(const std::string& type, PoolObjectSettings settings) {
   TypePoolManager* pool = NamedPool(type);
   if (!pool) {
-    Info(runtime(), "Call to non existant type of Pool Manager with string: " + type);
+    Info("Call to non existant type of Pool Manager with string: " + type);
     return nullptr;
   }
   return pool->HandOut(std::move(settings));
@@ -156,7 +155,7 @@ SceneObject* PoolManager::GetPooledObject(const std::string& type, PoolObjectSet
 SceneObject* PoolManager::GetPooledObject(const engine::AssetRef& templateToUse,
                                           PoolObjectSettings settings) {
   if (!templateToUse.IsSet()) {
-    Info(runtime(), "Call to PoolManager with null prefab!");
+    Info("Call to PoolManager with null prefab!");
     return nullptr;
   }
   TypePoolManager* pool = TemplatePool(templateToUse.address);
@@ -171,18 +170,18 @@ SceneObject* PoolManager::GetNetworkedPooledObject(engine::Vector3 position, con
                                                    engine::Quaternion rotation) {
   TypePoolManager* pool = NetworkedPool(assetId);
   if (!pool) {
-    Info(runtime(), "Call to non existant type of Pool Manager!");
+    Info("Call to non existant type of Pool Manager!");
     return nullptr;
   }
   SceneObject* object = pool->HandOutNow(position, rotation);
-  if (!object) Info(runtime(), "Got null from pool!");
+  if (!object) Info("Got null from pool!");
   return object;
 }
 
 bool PoolManager::ReturnObjectToPool(const std::string& type, SceneObject* objectToReturn) {
   TypePoolManager* pool = NamedPool(type);
   if (!pool) {
-    Info(runtime(), "Call to non existant type of Pool Manager!");
+    Info("Call to non existant type of Pool Manager!");
     return false;
   }
   pool->Return(objectToReturn);
@@ -192,7 +191,7 @@ bool PoolManager::ReturnObjectToPool(const std::string& type, SceneObject* objec
 bool PoolManager::ReturnObjectToPool(const engine::AssetRef& templateToUse, SceneObject* objectToReturn) {
   TypePoolManager* pool = TemplatePool(templateToUse.address);
   if (!pool) {
-    Info(runtime(), "Call to non existant type of Pool Manager!");
+    Info("Call to non existant type of Pool Manager!");
     return false;
   }
   pool->Return(objectToReturn);
@@ -205,7 +204,7 @@ void PoolManager::ReturnNetworkedObjectToPool(SceneObject* objectToReturn) {
   if (!identity) return;
   TypePoolManager* pool = NetworkedPool(identity->AssetId());
   if (!pool) {
-    Info(runtime(), "Call to non existant type of Pool Manager!");
+    Info("Call to non existant type of Pool Manager!");
     return;
   }
   pool->Return(objectToReturn);

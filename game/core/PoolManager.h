@@ -128,6 +128,8 @@ class PoolManager : public engine::Behaviour {
   void CreateNamedPools();
   void CreateNetworkedPools();
   void OnSceneLoaded();
+  // Pool problems are plain information lines of the device's log.
+  void Info(const std::string& text);
 
   std::map<std::string, TypePoolManager*> poolTypeManagerDictionary;
   std::map<std::string, TypePoolManager*> poolTemplateManagerDictionary;       // by template address

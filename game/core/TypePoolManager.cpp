@@ -13,10 +13,6 @@ using engine::SceneObject;
 
 namespace {
 
-void Info(engine::Runtime& runtime, const std::string& text) {
-  runtime.Log().Write(engine::LogType::Log, text);
-}
-
 // Whether the entry's object is still there to be used (not destroyed, nor on its way out).
 bool Live(const PoolManager::PoolObject& entry) {
   SceneObject* object = entry._object.Get();
@@ -137,7 +133,7 @@ void PoolManager::TypePoolManager::Activate(PoolObject& entry) {
 void PoolManager::TypePoolManager::Deactivate(PoolObject& entry) {
   SceneObject* object = entry._object.Get();
   if (!object) {
-    Info(_manager.runtime(), "_object was null!");
+    _manager.Info("_object was null!");
     return;
   }
   SceneObject& parent = DefaultParent();
@@ -155,7 +151,7 @@ void PoolManager::TypePoolManager::Return(SceneObject* objectToReturn) {
   if (!objectToReturn) return;
   auto found = _activeAt.find(objectToReturn->Id().Packed());
   if (found == _activeAt.end()) {
-    Info(_manager.runtime(), "failed to get objectToReturn!");
+    _manager.Info("failed to get objectToReturn!");
     return;
   }
   // Out of the active list in constant time: the last entry takes its place.
