@@ -40,34 +40,45 @@ struct Device {
 };
 
 // One frame's worth out and back through the pool: the hand-outs, the frame that
-// activates them, the returns.
+// activates them, the returns. Out of line, so callgrind can count it alone.
+[[gnu::noinline]] void PooledFrame(Device& device, std::vector<engine::SceneObject*>& out) {
+  for (auto& object : out) object = device.pools->GetPooledObject(Spark, {});
+  device.runtime.Step(Step);
+  for (engine::SceneObject* object : out) device.pools->ReturnObjectToPool(Spark, object);
+}
+
 void BM_PooledFrame(benchmark::State& state) {
   Device device;
   engine::Runtime::Scope scope(device.runtime);
   std::vector<engine::SceneObject*> out(PerFrame);
-  auto frame = [&] {
-    for (auto& object : out) object = device.pools->GetPooledObject(Spark, {});
-    device.runtime.Step(Step);
-    for (engine::SceneObject* object : out) device.pools->ReturnObjectToPool(Spark, object);
-  };
-  frame();  // the pool's stock grows once, in the first frame
-  for (auto _ : state) frame();
+  // The pool's stock grows once, before the timing (and out of the counted function).
+  for (auto& object : out) object = device.pools->GetPooledObject(Spark, {});
+  device.runtime.Step(Step);
+  for (engine::SceneObject* object : out) device.pools->ReturnObjectToPool(Spark, object);
+  for (auto _ : state) PooledFrame(device, out);
   state.SetItemsProcessed(state.iterations() * PerFrame);
 }
 BENCHMARK(BM_PooledFrame)->Unit(benchmark::kMicrosecond);
 
 // The same frame made and destroyed: the clones, the frame they live in, the destroy
 // requests (carried out at the end of the next frame, measured with it).
+[[gnu::noinline]] void InstantiatedFrame(Device& device, const engine::ContentTemplate& source,
+                                         std::vector<engine::SceneObject*>& out) {
+  for (auto& object : out) object = device.runtime.Content().Instantiate(source);
+  device.runtime.Step(Step);
+  for (engine::SceneObject* object : out) device.runtime.Destroy(object);
+}
+
 void BM_InstantiatedFrame(benchmark::State& state) {
   Device device;
   engine::Runtime::Scope scope(device.runtime);
   const engine::ContentTemplate* source = device.runtime.Content().LoadTemplate(Spark.address);
   std::vector<engine::SceneObject*> out(PerFrame);
-  for (auto _ : state) {
-    for (auto& object : out) object = device.runtime.Content().Instantiate(*source);
-    device.runtime.Step(Step);
-    for (engine::SceneObject* object : out) device.runtime.Destroy(object);
-  }
+  // A first frame, so every counted one also carries out the previous frame's destroys.
+  for (auto& object : out) object = device.runtime.Content().Instantiate(*source);
+  device.runtime.Step(Step);
+  for (engine::SceneObject* object : out) device.runtime.Destroy(object);
+  for (auto _ : state) InstantiatedFrame(device, *source, out);
   state.SetItemsProcessed(state.iterations() * PerFrame);
 }
 BENCHMARK(BM_InstantiatedFrame)->Unit(benchmark::kMicrosecond);
