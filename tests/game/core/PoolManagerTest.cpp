@@ -250,6 +250,10 @@ TEST_F(PoolTest, ReturnAllAndClearAllEmptyTheListsTheirWay) {
   PoolObjectSettings later;
   later.appearanceTime = 10;
   SceneObject* waiting = pools->GetPooledObject("spark", later);
+  // One that still waits to appear cannot be returned on its own.
+  EXPECT_TRUE(pools->ReturnObjectToPool("spark", waiting));
+  EXPECT_EQ(capture.Count("failed to get objectToReturn!"), 1u);
+  EXPECT_EQ(Named("spark").WaitingForActivationPool().size(), 1u);
   pools->ReturnAllObjectsToPools();
   EXPECT_TRUE(Named("spark").ActivePool().empty());
   EXPECT_TRUE(Named("spark").WaitingForActivationPool().empty());

@@ -98,8 +98,18 @@ TEST(ShippedEffects, TheLocalEffectsBuildAndAnEnemyHitPlaysAndReturns) {
   EXPECT_EQ(pool->freeList.size(), static_cast<size_t>(pool->size));
   EXPECT_FALSE(pool->isExpandable);
   BulletImpact::ShowImpact(runtime, {1, 0, 1}, Quaternion::Identity(), ImpactType::ENEMY);
-  EXPECT_EQ(pool->usedList.size(), 1u);
-  runtime.StepFrames(90, kFrame);
+  ASSERT_EQ(pool->usedList.size(), 1u);
+  BulletImpact& impact = *pool->usedList.front();
+  runtime.StepFrames(6, kFrame);
+  // One of the three enemy effects plays, the hard-surface one does not.
+  int playing = 0;
+  for (const auto& effect : impact._enemyImpact) {
+    ASSERT_TRUE(effect->IsLoaded());
+    playing += effect->Instance()->ActiveSelf() ? 1 : 0;
+  }
+  EXPECT_EQ(playing, 1);
+  EXPECT_FALSE(impact._hardSurface->Instance()->ActiveSelf());
+  runtime.StepFrames(84, kFrame);
   EXPECT_TRUE(pool->usedList.empty());
   EXPECT_EQ(capture.Count(engine::LogType::Error), 0u);
   runtime.Log().SetWriter({});
