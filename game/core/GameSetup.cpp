@@ -1,5 +1,6 @@
 #include "game/core/GameSetup.h"
 
+#include "engine/animation/ParticleSystem.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/ecs/EcsComponents.h"
@@ -8,6 +9,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/CollisionLayers.h"
 #include "game/core/Debug.h"
+#include "game/core/PoolManager.h"
 #include "game/core/SceneLoader.h"
 #include "game/enemies/EnemyBase.h"
 #include "game/match/MatchManager.h"
@@ -19,6 +21,7 @@
 #include "game/player/StickControllerBase.h"
 #include "game/projectiles/Bullet.h"
 #include "game/projectiles/BulletHits.h"
+#include "game/projectiles/EffectComponents.h"
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
@@ -33,6 +36,7 @@ void InstallGame(engine::Runtime& runtime) {
   engine::RegisterNavigationComponents(types);
   engine::RegisterNetComponents(types);
   engine::RegisterEcsComponents(types);
+  engine::RegisterParticleComponents(types);
   InstallSettings(runtime);
   InstallSceneLoading(runtime);
   RegisterMatchComponents(types);
@@ -44,6 +48,8 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
+  RegisterPoolComponents(types);
+  RegisterEffectComponents(types);
   CollisionLayers::Install(runtime);
   InstallBulletHits(runtime);
 }
