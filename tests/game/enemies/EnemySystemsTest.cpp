@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/navigation/PathAgent.h"
@@ -27,17 +28,23 @@ class EnemySystemsTest : public ::testing::Test, public EnemySession {
   // sets the one before the last itself.
   std::vector<Change> Watch(const EnemyBase& enemy, double seconds, bool passing = false) {
     std::vector<Change> changes;
+    // Every bullet fired so far, also those that have already hit the player.
+    std::set<std::uint64_t> fired;
+    auto count = [&] {
+      for (Bullet* bullet : host->Bullets()) fired.insert(bullet->Owner().Id().Packed());
+      return fired.size();
+    };
     const double start = host->runtime.Clock().Time();
     State last = enemy.EnemyState.Get();
-    changes.push_back({last, 0, host->Bullets().size()});
+    changes.push_back({last, 0, count()});
     for (int frame = 0; frame < static_cast<int>(seconds / gametest::kFrameStep + 0.5); ++frame) {
       Step();
+      const size_t bullets = count();
       if (enemy.EnemyState.Get() == last) continue;
       const double at = host->runtime.Clock().Time() - start;
-      if (passing && enemy._previousState != last)
-        changes.push_back({enemy._previousState, at, host->Bullets().size()});
+      if (passing && enemy._previousState != last) changes.push_back({enemy._previousState, at, bullets});
       last = enemy.EnemyState.Get();
-      changes.push_back({last, at, host->Bullets().size()});
+      changes.push_back({last, at, bullets});
     }
     return changes;
   }

@@ -124,7 +124,10 @@ struct HitsSession : matchtest::MatchSession {
     HitEnemy& enemy = *object->GetComponent<HitEnemy>();
     host->runtime.Ecs().Add<Health>(enemy.Entity(), health, health);
     EXPECT_TRUE(host->Server().Spawn(object));
-    if (listed) Match().AddEnemy(&enemy);
+    // An enemy lists itself with the match as it starts; an unlisted one is taken off.
+    if (!listed)
+      std::erase_if(Match().enemies,
+                    [&](const engine::Ref<engine::NetworkBehaviour>& e) { return e.Get() == &enemy; });
     return enemy;
   }
   engine::SceneObject* Wall(Vector3 at, bool trigger = false) {
