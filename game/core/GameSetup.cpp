@@ -5,6 +5,7 @@
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/audio/AudioComponents.h"
 #include "game/core/Debug.h"
 #include "game/core/SceneLoader.h"
 #include "game/enemies/EnemyBase.h"
@@ -40,6 +41,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
+  RegisterAudioComponents(types);
 }
 
 }  // namespace tamo
