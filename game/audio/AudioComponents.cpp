@@ -54,7 +54,9 @@ void RegisterAudioComponents(engine::ComponentTypes& types) {
       .Field("_audioSourceTemplate", &GameSoundsController::_audioSourceTemplate)
       .Field("_footstepAudioSourceTemplate", &GameSoundsController::_footstepAudioSourceTemplate)
       .Field("_abilityAudioSourceTemplate", &GameSoundsController::_abilityAudioSourceTemplate);
-  types.Register<MusicController>("MusicController").Field("audioTemplate", &MusicController::audioTemplate);
+  types.Register<MusicController>("MusicController")
+      .Field("audioTemplate", &MusicController::audioTemplate)
+      .Field("playOnStart", &MusicController::playOnStart);
   SoundPlayerFields(types.Register<SoundPlayer>("SoundPlayer"));
   SoundPlayerFields(types.Register<FootstepSoundPlayer>("FootstepSoundPlayer"))
       .Field("_minPlayInterval", &FootstepSoundPlayer::_minPlayInterval);

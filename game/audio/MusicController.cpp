@@ -65,6 +65,10 @@ void MusicController::Awake() {
   }
 }
 
+void MusicController::Start() {
+  if (playOnStart) AddMusic();
+}
+
 void MusicController::OnDestroy() {
   MusicState& state = MusicState::Of(runtime());
   if (state._Instance.Get() == this) state._Instance = {};

@@ -29,6 +29,8 @@ class MusicController : public engine::Behaviour {
   static constexpr const char* PersistentRootName = "PersistentRoot";
 
   std::string audioTemplate;  // template address of an object with the music source
+  // Whether the music starts with the controller: how a scene asks for music.
+  bool playOnStart = false;
 
   static void PlayMusic();
   static void StopMusic();
@@ -36,6 +38,7 @@ class MusicController : public engine::Behaviour {
   virtual void AddMusic();
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 };
 
