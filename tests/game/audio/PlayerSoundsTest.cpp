@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "AudioTestSupport.h"
 #include "game/audio/FootstepSoundPlayer.h"
 #include "tests/game/player/PlayerTestSupport.h"
@@ -64,6 +66,46 @@ TEST(FootstepSoundPlayerTest, OnlyTheOwnWalkingPlayerStepsAndAtMostOnceAFifthOfA
     for (std::size_t i = 1; i < backend.Plays().size(); ++i)
       EXPECT_GT(backend.Plays()[i].at - backend.Plays()[i - 1].at, 0.2) << phase.what;
   }
+}
+
+TEST(PlayerSoundsTest, DamageAndDeathSoundThroughTheGameController) {
+  playertest::PlayerSession session(0);
+  session.Join();
+  engine::Runtime& host = session.host->runtime;
+  auto& backend = engine::AudioSystem::Of(host).UseBackend(std::make_unique<engine::RecordingAudioBackend>());
+  {
+    engine::Runtime::Scope scope(host);
+    host.BeginConstruction();
+    auto* sounds = host.CreateObject("Sounds")->AddComponent<Audio::GameSoundsController>();
+    sounds->_playerVoices = {MakeSet("player_damage", {MakeClip("ouch", 0.2)}),
+                             MakeSet("player_death", {MakeClip("death", 0.9)})};
+    host.EndConstruction();
+  }
+  PlayerController* player = session.host->LocalPlayer();
+  engine::SceneObject* camera = host.CreateObject("Camera");
+  camera->GetTransform().SetPosition(player->GetTransform().Position() + engine::Vector3{0, 12, -6});
+  camera->AddComponent<engine::AudioListener>();
+  session.host->Match()->matchStarted = true;
+  session.Step(2);
+  {
+    engine::Runtime::Scope scope(host);
+    player->CmdTakeDamage(30);
+    player->CmdTakeDamage(500);
+    player->CmdTakeDamage(5);  // after death: no sound
+  }
+  session.Step(5);
+  // The 30 and the lethal hit each sound once; the hit after death does not.
+  std::multiset<std::string> clips;
+  const engine::RecordingAudioBackend::Played* death = nullptr;
+  for (const auto& played : backend.Plays()) {
+    clips.insert(played.clip);
+    if (played.clip == "death") death = &played;
+  }
+  EXPECT_EQ(clips, (std::multiset<std::string>{"ouch", "ouch", "death"}));
+  ASSERT_TRUE(death);
+  const engine::Vector3 listener = camera->GetTransform().Position();
+  EXPECT_FLOAT_EQ(death->settings.position.y, 2 * listener.y);  // the death sounds at the listener
+  EXPECT_FLOAT_EQ(death->settings.position.z, listener.z);
 }
 
 }  // namespace
