@@ -78,7 +78,8 @@ void GameSoundsController::PlaySfxSound(SoundsetCategory category, const std::st
     return;
   }
   const engine::Vector3 heard = listener->GetTransform().Position();
-  if (engine::Vector3::Distance(heard, position) > game->_defaultSfxMaxDistanceFloat) return;
+  // Written so that a position that is not a number (it may come over the network) is dropped too.
+  if (!(engine::Vector3::Distance(heard, position) <= game->_defaultSfxMaxDistanceFloat)) return;
   auto* pool = &game->_audioSources;
   int* index = &game->_sfxPlayIndex;
   if (category == SoundsetCategory::FOOTSTEPS) {

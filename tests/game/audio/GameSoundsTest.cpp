@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "AudioTestSupport.h"
@@ -46,6 +47,8 @@ TEST(GameSoundsTest, ASoundBeyondTheMaximumDistanceIsDroppedWithoutTakingASource
   PlayAt(device, SoundsetCategory::IMPACTS, "bullet_hit_enemy", {0, 10, max + 1});
   EXPECT_EQ(device.Plays(), 0u);
   EXPECT_EQ(game->_sfxPlayIndex, 0);
+  PlayAt(device, SoundsetCategory::IMPACTS, "bullet_hit_enemy", {std::nanf(""), 10, 0});
+  EXPECT_EQ(device.Plays(), 0u);
   PlayAt(device, SoundsetCategory::IMPACTS, "bullet_hit_enemy", {0, 10, max});
   EXPECT_EQ(device.Plays(), 1u);
   EXPECT_EQ(game->_sfxPlayIndex, 1);
