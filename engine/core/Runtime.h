@@ -41,6 +41,8 @@ struct RuntimeConfig {
   // The slow segment runs about this often, in unscaled seconds.
   double slowSegmentInterval = 1.0 / 7.0;
   bool editor = false;  // whether the editor segment runs
+  // Whether sound goes to the sound card; servers and tests leave it off and stay silent.
+  bool audioDevice = false;
 };
 
 // Places in the frame where the subsystems outside the core step (networking, physics,

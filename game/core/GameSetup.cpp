@@ -7,6 +7,7 @@
 #include "engine/navigation/NavigationComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/audio/AudioComponents.h"
 #include "game/core/CollisionLayers.h"
 #include "game/core/Debug.h"
 #include "game/core/PoolManager.h"
@@ -48,6 +49,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterStickControllerComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
+  RegisterAudioComponents(types);
   RegisterPoolComponents(types);
   RegisterEffectComponents(types);
   CollisionLayers::Install(runtime);
