@@ -26,7 +26,23 @@ const TextLayout* Text::Layout() {
   _layout = LayOutText(richText ? ParseRichText(text) : PlainText(text), settings, faces);
   _key = std::move(key);
   _laidOut = true;
+  PaintLinks();
   return &_layout;
+}
+
+void Text::PaintLinks() {
+  if (_linkColors.empty()) return;
+  for (LaidGlyph& glyph : _layout.glyphs)
+    if (auto found = _linkColors.find(glyph.link); found != _linkColors.end()) glyph.color = found->second;
+}
+
+void Text::SetLinkColor(int link, Color linkColor) {
+  _linkColors[link] = linkColor;
+  PaintLinks();
+}
+
+void Text::ClearLinkColor(int link) {
+  if (_linkColors.erase(link)) _laidOut = false;  // the next layout brings back the authored colours
 }
 
 int Text::FindLinkAt(Vector2 screenPoint) {

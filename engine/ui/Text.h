@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -26,6 +27,10 @@ class Text : public Graphic {
   const TextLayout* Layout();
   // The link under this screen point, or -1.
   int FindLinkAt(Vector2 screenPoint);
+  // Draws a link's characters in this colour (a hovered link) until cleared, across
+  // changes of the layout.
+  void SetLinkColor(int link, Color linkColor);
+  void ClearLinkColor(int link);
 
  private:
   struct Key {
@@ -38,10 +43,12 @@ class Text : public Graphic {
     bool operator==(const Key&) const = default;
   };
   Key CurrentKey() const;
+  void PaintLinks();
 
   bool _laidOut = false;
   Key _key;
   TextLayout _layout;
+  std::map<int, Color> _linkColors;
 };
 
 }  // namespace tamo::engine

@@ -15,18 +15,29 @@ struct GroupState {
   float alpha = 1;
   bool blocks = true;
   bool interactable = true;
+
+  void Fold(const SceneObject& object) {
+    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+      alpha *= group->alpha;
+      blocks = blocks && group->blocksRaycasts;
+      interactable = interactable && group->interactable;
+    }
+  }
 };
+
+// A nested canvas sorting on its own still hides with a disabled canvas above it.
+bool ParentsDraw(const Canvas& canvas) {
+  for (const Canvas* up = canvas.ParentCanvas(); up; up = up->ParentCanvas())
+    if (!up->Enabled()) return false;
+  return true;
+}
 
 void Walk(const SceneObject& object, const Canvas& sorting, GroupState state, std::vector<DrawItem>& out) {
   if (!object.ActiveSelf()) return;
-  if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && &canvas->SortingCanvas() != &sorting)
-    return;
-  if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && !canvas->Enabled()) return;
-  for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-    state.alpha *= group->alpha;
-    state.blocks = state.blocks && group->blocksRaycasts;
-    state.interactable = state.interactable && group->interactable;
-  }
+  // A nested canvas that sorts on its own is drawn from its own root; a disabled one not at all.
+  const Canvas* canvas = object.GetComponent<Canvas>();
+  if (canvas && (&canvas->SortingCanvas() != &sorting || !canvas->Enabled())) return;
+  state.Fold(object);
   for (Graphic* graphic : object.GetComponents<Graphic>())
     if (graphic->enabled) out.push_back({graphic, &sorting, state.alpha, state.blocks, state.interactable});
   for (const Transform* child : object.GetTransform().Children()) Walk(child->Owner(), sorting, state, out);
@@ -37,7 +48,8 @@ void Walk(const SceneObject& object, const Canvas& sorting, GroupState state, st
 std::vector<DrawItem> CollectDrawOrder(Runtime& runtime) {
   std::vector<Canvas*> roots;
   for (Canvas* canvas : runtime.FindObjectsOfType<Canvas>())
-    if (canvas->IsActiveAndEnabled() && &canvas->SortingCanvas() == canvas) roots.push_back(canvas);
+    if (canvas->IsActiveAndEnabled() && &canvas->SortingCanvas() == canvas && ParentsDraw(*canvas))
+      roots.push_back(canvas);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer
                                               : a->sortingOrder < b->sortingOrder;
@@ -46,12 +58,7 @@ std::vector<DrawItem> CollectDrawOrder(Runtime& runtime) {
   for (const Canvas* root : roots) {
     // A canvas group above a nested sorting canvas still applies to it.
     GroupState state;
-    for (SceneObject* up = root->Owner().Parent(); up; up = up->Parent())
-      for (const CanvasGroup* group : up->GetComponents<CanvasGroup>()) {
-        state.alpha *= group->alpha;
-        state.blocks = state.blocks && group->blocksRaycasts;
-        state.interactable = state.interactable && group->interactable;
-      }
+    for (SceneObject* up = root->Owner().Parent(); up; up = up->Parent()) state.Fold(*up);
     Walk(root->Owner(), *root, state, out);
   }
   return out;

@@ -140,6 +140,15 @@ TEST_F(TextLayoutTest, PointsHitTheLinkLaidOutUnderThem) {
   EXPECT_EQ(label->FindLinkAt({terms.XMax() + 2, terms.Center().y}), -1);
   EXPECT_EQ(label->FindLinkAt({terms.Center().x, terms.y - 5}), -1);
 
+  // A hovered link is painted, through relayouts, until cleared.
+  const Color authored = layout->glyphs[layout->links[0].first].color;
+  label->SetLinkColor(0, Color::Red());
+  label->text += " ";
+  EXPECT_EQ(label->Layout()->glyphs[layout->links[0].first].color, Color::Red());
+  EXPECT_EQ(label->Layout()->glyphs[0].color, authored);
+  label->ClearLinkColor(0);
+  EXPECT_EQ(label->Layout()->glyphs[layout->links[0].first].color, authored);
+
   // Moving the label moves its links with it.
   label->Owner().GetComponent<RectTransform>()->anchoredPosition += Vector2{0, 50};
   EXPECT_EQ(label->FindLinkAt(terms.Center()), -1);

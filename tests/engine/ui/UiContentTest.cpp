@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/UiDriver.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace tamo::engine::testing {
@@ -62,14 +63,33 @@ TEST_F(UiContentTest, AWindowTemplateIsBuiltByNameAndWorks) {
 
   int resumed = 0;
   find("Resume")->GetComponent<Button>()->onClick.AddListener([&] { ++resumed; });
-  UiSystem& ui = Ui(runtime);
-  ui.PointerDown(0, {400, 420});
-  ui.PointerUp(0, {400, 420});
-  ui.PointerDown(0, {400, 340});  // the music toggle
-  ui.PointerUp(0, {400, 340});
+  UiDriver driver(runtime);
+  ASSERT_TRUE(driver.Tap("PauseMenu/Resume")) << driver.Error();
+  ASSERT_TRUE(driver.Tap("PauseMenu/Music")) << driver.Error();
   runtime.Step(0.02);
   EXPECT_EQ(resumed, 1);
   EXPECT_FALSE(toggle->IsOn());
+  ASSERT_TRUE(driver.Drag("PauseMenu/Zoom", {-1000, 0})) << driver.Error();
+  runtime.Step(0.02);
+  EXPECT_FLOAT_EQ(slider->Value(), 5);
+
+  // The driver refuses what a player could not press either.
+  SceneObject* blocker = runtime.CreateObject("Blocker", canvas);
+  auto* cover = blocker->AddComponent<RectTransform>();
+  cover->anchorMin = {0, 0};
+  cover->anchorMax = {1, 1};
+  cover->sizeDelta = {0, 0};
+  blocker->AddComponent<Image>();
+  EXPECT_FALSE(driver.Tap("PauseMenu/Resume"));
+  EXPECT_EQ(driver.Error(), "'PauseMenu/Resume' is covered by 'Blocker'");
+  EXPECT_FALSE(driver.Tap("PauseMenu/Nothing"));
+  EXPECT_EQ(driver.Error(), "no object 'PauseMenu/Nothing'");
+  runtime.Destroy(blocker);
+  find("Resume")->SetActive(false);
+  EXPECT_FALSE(driver.Tap("PauseMenu/Resume"));
+  EXPECT_EQ(driver.Error(), "'PauseMenu/Resume' is inactive");
+  runtime.Step(0.02);
+  EXPECT_EQ(resumed, 1);
 
   // A second instance is a tree of its own.
   SceneObject* again = runtime.Content().Instantiate("templates/PauseMenu", canvas);
