@@ -91,38 +91,45 @@ struct Hud {
 };
 
 // One frame: the characters move, the bars follow, every layout group arranges, and the
-// labels (text unchanged) are asked for their layout as a renderer would.
+// labels (text unchanged) are asked for their layout as a renderer would. Out of line, so
+// callgrind can count it alone (see README.md).
+[[gnu::noinline]] void HudFrame(Hud& hud, float t) {
+  for (SceneObject* character : hud.characters)
+    character->GetTransform().Translate({0.01f * std::sin(t), 0, 0});
+  hud.runtime.Step(Step);
+  for (Text* label : hud.labels) benchmark::DoNotOptimize(label->Layout());
+}
+
+// Every label's text changes (a counter ticking on each): parse and lay out all 60 again.
+[[gnu::noinline]] void RelayLabels(Hud& hud, int n) {
+  for (Text* label : hud.labels) {
+    label->text = "<b>KILLS</b> <color=red>" + std::to_string(n) + "</color> <size=150%>x</size>";
+    benchmark::DoNotOptimize(label->Layout());
+  }
+}
+
+// What one pointer press costs to route: the raycast through the whole tree.
+[[gnu::noinline]] void HudRaycast(Hud& hud) {
+  benchmark::DoNotOptimize(RaycastAll(hud.runtime, {2000, 500}));
+}
+
 void BM_HudFrame(benchmark::State& state) {
   Hud hud;
   float t = 0;
-  for (auto _ : state) {
-    t += 0.1f;
-    for (SceneObject* character : hud.characters)
-      character->GetTransform().Translate({0.01f * std::sin(t), 0, 0});
-    hud.runtime.Step(Step);
-    for (Text* label : hud.labels) benchmark::DoNotOptimize(label->Layout());
-  }
+  for (auto _ : state) HudFrame(hud, t += 0.1f);
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 
-// Every label's text changes (a counter ticking on each): parse and lay out all 60 again.
 void BM_HudLabelsRelaid(benchmark::State& state) {
   Hud hud;
   int n = 0;
-  for (auto _ : state) {
-    ++n;
-    for (Text* label : hud.labels) {
-      label->text = "<b>KILLS</b> <color=red>" + std::to_string(n) + "</color> <size=150%>x</size>";
-      benchmark::DoNotOptimize(label->Layout());
-    }
-  }
+  for (auto _ : state) RelayLabels(hud, ++n);
 }
 BENCHMARK(BM_HudLabelsRelaid)->Unit(benchmark::kMicrosecond);
 
-// What one pointer press costs to route: the raycast through the whole tree.
 void BM_HudRaycast(benchmark::State& state) {
   Hud hud;
-  for (auto _ : state) benchmark::DoNotOptimize(RaycastAll(hud.runtime, {2000, 500}));
+  for (auto _ : state) HudRaycast(hud);
 }
 BENCHMARK(BM_HudRaycast)->Unit(benchmark::kMicrosecond);
 

@@ -46,17 +46,20 @@ void InputField::Store(const std::u32string& text, int caret, bool notify) {
   if (changed && notify) onValueChanged.Invoke(_text);
 }
 
-void InputField::SetText(const std::string& text) {
+std::u32string InputField::Filter(const std::string& text) const {
   std::u32string kept;
   for (char32_t c : DecodeUtf8(text))
     if (Accepts(kept, kept.size(), c)) kept.push_back(c);
+  return kept;
+}
+
+void InputField::SetText(const std::string& text) {
+  const std::u32string kept = Filter(text);
   Store(kept, static_cast<int>(kept.size()), true);
 }
 
 void InputField::SetTextWithoutNotify(const std::string& text) {
-  std::u32string kept;
-  for (char32_t c : DecodeUtf8(text))
-    if (Accepts(kept, kept.size(), c)) kept.push_back(c);
+  const std::u32string kept = Filter(text);
   Store(kept, static_cast<int>(kept.size()), false);
 }
 

@@ -55,6 +55,7 @@ class InputField : public Selectable, public PointerDownHandler {
   friend void RegisterUiComponents(ComponentTypes& types);
   void OnFocusLost() { onEndEdit.Invoke(_text); }
   bool Accepts(const std::u32string& text, size_t at, char32_t c) const;
+  std::u32string Filter(const std::string& text) const;
   void Store(const std::u32string& text, int caret, bool notify);
   void UpdateLabel();
 

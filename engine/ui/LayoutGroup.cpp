@@ -44,8 +44,8 @@ struct AxisNeeds {
 
 AxisNeeds NeedsOf(const RectTransform& child, int axis, bool controlled, bool expand) {
   const auto* element = child.Owner().GetComponent<LayoutElement>();
-  const float own = axis == 0 ? child.Size().x : child.Size().y;
-  AxisNeeds needs{controlled ? 0 : own, 0};
+  AxisNeeds needs;
+  if (!controlled) needs.preferred = axis == 0 ? child.Size().x : child.Size().y;
   if (element) {
     const float min = axis == 0 ? element->minWidth : element->minHeight;
     const float preferred = axis == 0 ? element->preferredWidth : element->preferredHeight;

@@ -46,6 +46,11 @@ Rect RectTransform::ScreenRect() const { return OwnFrame().rect; }
 
 float RectTransform::Scale() const { return OwnFrame().scale; }
 
+Vector2 RectTransform::Size() const {
+  const Frame own = OwnFrame();
+  return own.rect.Size() / own.scale;
+}
+
 void RectTransform::SetSize(Vector2 size) {
   const Frame parent = ParentFrame();
   const Vector2 span{(anchorMax.x - anchorMin.x) * parent.rect.width,

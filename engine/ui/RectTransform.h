@@ -29,7 +29,7 @@ class RectTransform : public Component {
   // Pixels per canvas unit here (the root canvas's scale; 1 outside any canvas).
   float Scale() const;
   // The rectangle's size in canvas units.
-  Vector2 Size() const { return ScreenRect().Size() / Scale(); }
+  Vector2 Size() const;
   // Makes the rectangle this size in canvas units, keeping the anchors.
   void SetSize(Vector2 size);
 

@@ -38,6 +38,8 @@ std::vector<Measured> Measure(const ParsedText& text, const TextSettings& settin
 std::vector<std::pair<size_t, size_t>> BreakLines(const ParsedText& text, const std::vector<Measured>& m,
                                                   const TextSettings& settings) {
   std::vector<std::pair<size_t, size_t>> lines;
+  // A label with no width yet (no rectangle) keeps its lines whole.
+  const bool wrap = settings.wrap && settings.rect.width > 0;
   const size_t none = static_cast<size_t>(-1);
   size_t start = 0, lastBreak = none;
   float x = 0;
@@ -52,7 +54,7 @@ std::vector<std::pair<size_t, size_t>> BreakLines(const ParsedText& text, const 
     }
     // Blanks may hang past the edge; anything else that would cross it starts a new line,
     // at the last blank if the line has one, else right here.
-    if (settings.wrap && i > start && !IsBlank(c) && x + m[i].advance > settings.rect.width) {
+    if (wrap && i > start && !IsBlank(c) && x + m[i].advance > settings.rect.width) {
       const size_t at = lastBreak != none && lastBreak > start ? lastBreak : i;
       lines.emplace_back(start, at);
       start = at;

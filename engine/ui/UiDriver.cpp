@@ -1,5 +1,7 @@
 #include "engine/ui/UiDriver.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
@@ -29,18 +31,24 @@ bool IsWithin(const SceneObject& object, const SceneObject& ancestor) {
 }  // namespace
 
 bool UiDriver::Reach(std::string_view path, Vector2& point) {
+  auto fail = [&](std::string_view why) {
+    _error = fmt::format("'{}' {}", path, why);
+    return false;
+  };
   _error.clear();
   SceneObject* object = FindByPath(_runtime, path);
-  if (!object) return (_error = "no object '" + std::string(path) + "'"), false;
-  if (!object->ActiveInHierarchy()) return (_error = "'" + std::string(path) + "' is inactive"), false;
+  if (!object) {
+    _error = fmt::format("no object '{}'", path);
+    return false;
+  }
+  if (!object->ActiveInHierarchy()) return fail("is inactive");
   const auto* rect = object->GetComponent<RectTransform>();
-  if (!rect) return (_error = "'" + std::string(path) + "' has no rectangle"), false;
+  if (!rect) return fail("has no rectangle");
   point = rect->ScreenRect().Center();
   const std::vector<DrawItem> hits = RaycastAll(_runtime, point);
-  if (hits.empty()) return (_error = "nothing takes pointers at '" + std::string(path) + "'"), false;
+  if (hits.empty()) return fail("takes no pointers");
   const SceneObject& top = hits.front().graphic->Owner();
-  if (!IsWithin(top, *object))
-    return (_error = "'" + std::string(path) + "' is covered by '" + top.Name() + "'"), false;
+  if (!IsWithin(top, *object)) return fail(fmt::format("is covered by '{}'", top.Name()));
   return true;
 }
 

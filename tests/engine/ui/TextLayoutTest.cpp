@@ -97,6 +97,12 @@ TEST_F(TextLayoutTest, AWordLongerThanTheLineBreaksInsideIt) {
   EXPECT_EQ(characters, 20u) << "no character lost or doubled";
   label->wrap = false;
   EXPECT_EQ(label->Layout()->lines.size(), 1u) << "without wrapping it overflows";
+
+  // A label with no rectangle has no width to wrap at: one line, not one per character.
+  auto* bare = runtime.CreateObject("Bare", &canvas->Owner())->AddComponent<Text>();
+  bare->text = "two words";
+  ASSERT_NE(bare->Layout(), nullptr);
+  EXPECT_EQ(bare->Layout()->lines.size(), 1u);
 }
 
 TEST_F(TextLayoutTest, SizeColourAndBoldTagsChangeTheGlyphs) {
