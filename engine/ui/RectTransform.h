@@ -12,7 +12,9 @@ class Canvas;
 // the parent's rectangle (equal anchors pin a point, apart they stretch); the pivot is
 // the fraction of the element's own rectangle that sits at the anchored position;
 // sizeDelta is the size beyond the anchors' span. anchoredPosition and sizeDelta are in
-// canvas units, which the root canvas's scale turns into pixels.
+// canvas units, which the root canvas's scale turns into pixels. The object's local scale
+// (x and y; rotation is not taken into account) grows or shrinks the rectangle around its pivot
+// and everything inside it, as a UI animation's pulse does, and pointers hit it at that size.
 //
 // The screen rectangle is computed from the parent chain each time it is asked for, so it
 // follows screen-size and parent changes without anything to invalidate.
@@ -26,9 +28,10 @@ class RectTransform : public Component {
 
   // The rectangle on the screen, in pixels. A root canvas's object covers the screen.
   Rect ScreenRect() const;
-  // Pixels per canvas unit here (the root canvas's scale; 1 outside any canvas).
-  float Scale() const;
-  // The rectangle's size in canvas units.
+  // Pixels per canvas unit inside this rectangle on each axis: the root canvas's scale times
+  // the local scales down to here (1 outside any canvas).
+  Vector2 Scale() const;
+  // The rectangle's size in canvas units, before its own scale.
   Vector2 Size() const;
   // Makes the rectangle this size in canvas units, keeping the anchors.
   void SetSize(Vector2 size);
@@ -39,10 +42,10 @@ class RectTransform : public Component {
   void SetScreenPosition(Vector2 screenPoint);
   bool Contains(Vector2 screenPoint) const { return ScreenRect().Contains(screenPoint); }
 
-  // The rectangle and scale the element's anchors refer to.
+  // A rectangle on the screen and the pixels per canvas unit inside it.
   struct Frame {
     Rect rect;
-    float scale = 1;
+    Vector2 scale{1, 1};
   };
   Frame ParentFrame() const;
   Frame OwnFrame() const;

@@ -11,7 +11,7 @@ Text::Key Text::CurrentKey() const {
   if (const auto* rect = Owner().GetComponent<RectTransform>()) {
     const RectTransform::Frame frame = rect->OwnFrame();
     key.rect = frame.rect;
-    key.scale = frame.scale;
+    key.scale = frame.scale.y;  // a stretched label's glyphs follow its height
   }
   return key;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/UiRaycast.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace tamo::engine::testing {
@@ -87,7 +88,7 @@ TEST_F(RectTransformTest, ScaleModesTurnCanvasUnitsIntoPixels) {
     canvas->scaleMode = c.mode;
     canvas->matchWidthOrHeight = c.match;
     Ui(runtime).SetScreen(c.screen, c.dpi);
-    EXPECT_FLOAT_EQ(canvas->Owner().GetComponent<RectTransform>()->Scale(), c.scale)
+    EXPECT_EQ(canvas->Owner().GetComponent<RectTransform>()->Scale(), (Vector2{c.scale, c.scale}))
         << static_cast<int>(c.mode) << " match " << c.match << " on " << c.screen.ToString();
   }
 }
@@ -131,6 +132,32 @@ TEST_F(RectTransformTest, ScreenPointsConvertToLocalPointsAndBack) {
   EXPECT_EQ(knob->ScreenRect().Center(), (Vector2{300, 40}));
   knob->SetSize({30, 20});
   EXPECT_EQ(knob->ScreenRect().Size(), (Vector2{60, 40}));
+}
+
+// A button pulsing to 1.5 times its size grows around its pivot, its label with it, and
+// pointers hit it at the size it is drawn.
+TEST_F(RectTransformTest, ALocalScaleGrowsTheRectangleAndWhatIsInside) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  RectTransform* button = MakeTarget(canvas->Owner(), "Button", {200, 200}, {100, 40});
+  button->pivot = {0.5f, 0.5f};  // centred on (200, 200)
+  SceneObject* child = runtime.CreateObject("Label", &button->Owner());
+  auto* label = child->AddComponent<RectTransform>();
+  label->anchorMin = {0, 0};
+  label->anchorMax = {0.5f, 1};
+  label->sizeDelta = {-10, 0};
+  EXPECT_EQ(label->ScreenRect(), (Rect{155, 180, 40, 40}));
+
+  button->Owner().GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+  EXPECT_EQ(button->ScreenRect(), (Rect{125, 170, 150, 60}));
+  EXPECT_EQ(label->ScreenRect(), (Rect{132.5f, 170, 60, 60}));
+  EXPECT_EQ(button->Size(), (Vector2{100, 40})) << "its size in canvas units is unchanged";
+  EXPECT_EQ(button->ScreenToLocal({275, 200}), (Vector2{50, 0}));
+  std::vector<DrawItem> hits = RaycastAll(runtime, {270, 225});
+  ASSERT_EQ(hits.size(), 1u) << "outside its unscaled rectangle, inside the scaled one";
+
+  button->Owner().GetTransform().SetLocalScale({0, 0, 1});
+  EXPECT_EQ(button->Size(), (Vector2{0, 0})) << "scaled to nothing, no division by zero";
+  EXPECT_TRUE(RaycastAll(runtime, {270, 225}).empty());
 }
 
 }  // namespace
