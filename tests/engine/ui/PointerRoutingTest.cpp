@@ -81,6 +81,25 @@ TEST_F(PointerRoutingTest, TheTopmostTargetWinsBySortOrderThenHierarchy) {
   EXPECT_TRUE(Take().empty()) << "nothing under the pointer";
 }
 
+TEST_F(PointerRoutingTest, ANestedCanvasSortsWithItsParentUnlessItOverrides) {
+  Canvas* low = MakeCanvas("Low", 0);
+  Canvas* high = MakeCanvas("High", 5);
+  Listen(MakeTarget(high->Owner(), "HighPanel", {0, 0}, {400, 400}));
+  RectTransform* popupRoot = MakeRect(low->Owner(), "Popup", {0, 0}, {400, 400});
+  auto* nested = popupRoot->Owner().AddComponent<Canvas>();
+  nested->sortingOrder = 10;
+  Listen(MakeTarget(popupRoot->Owner(), "PopupPanel", {0, 0}, {400, 400}));
+
+  Tap({100, 100});
+  EXPECT_EQ(Take().back(), "HighPanel:click") << "without override it draws with the low canvas";
+  nested->overrideSorting = true;
+  Tap({100, 100});
+  EXPECT_EQ(Take().back(), "PopupPanel:click") << "overriding, its own order 10 is above 5";
+  low->SetEnabled(false);
+  Tap({100, 100});
+  EXPECT_EQ(Take().back(), "HighPanel:click") << "a disabled canvas hides the canvases inside it";
+}
+
 TEST_F(PointerRoutingTest, BlockingFlagsDecideWhatPointersHit) {
   Canvas* canvas = MakeCanvas("Canvas");
   Listen(MakeTarget(canvas->Owner(), "Back", {0, 0}, {400, 400}));
