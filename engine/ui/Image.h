@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "engine/math/Color.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/Graphic.h"
 
 namespace tamo::engine {
 
@@ -11,11 +10,18 @@ class ComponentTypes;
 
 // A UI image: a tinted sprite, optionally drawn only in part (fill amount). It holds what
 // a renderer needs and nothing more, so UI code runs the same headless.
-class Image : public Component {
+class Image : public Graphic {
  public:
-  Color color = Color::White();
+  // How a partly filled image is cut: along x or y from the origin edge, or as a sweep
+  // around a corner (90), an edge's middle (180) or the centre (360).
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
   std::string sprite;  // content address of the sprite; empty draws a plain rectangle
-  bool enabled = true;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  // The edge or corner the fill starts from: 0 left/bottom, 1 right/top for the linear
+  // methods; 0..3 bottom-left, top-left, top-right, bottom-right (or edge) for the sweeps.
+  int fillOrigin = 0;
+  bool fillClockwise = true;
 
   // The drawn share of the image, always within 0..1 (authored values too).
   float FillAmount() const;
