@@ -4,6 +4,7 @@
 
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkServer.h"
+#include "engine/net/SnapshotMessage.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
 #include "tests/game/support/GameDevices.h"
 
@@ -76,11 +77,12 @@ TEST_F(BulletAcrossDevices, TheClientSetsItsCopyUpWhereTheServerFiredIt) {
   EXPECT_TRUE(copy.IsInited());
   // Its own template's lifetime, aged by the frame it arrived in.
   EXPECT_NEAR(LifeOf(client().runtime, copy)->Value, kClientLifeTime - kFrame, 1e-4);
-  // It left the fired place along +x, one frame ago.
+  // It left the fired place along +x, one frame ago; the start travels on the ground grid.
   const std::optional<engine::Vector2> at = ProjectilePosition(client().runtime, copy);
   ASSERT_TRUE(at);
-  EXPECT_NEAR(at->x, 3 + copy.speed * kFrame, 1e-3);
-  EXPECT_NEAR(at->y, 4, 1e-4);
+  constexpr float kGrid = engine::SnapshotPose::kPositionStep / 2 + 1e-4f;
+  EXPECT_NEAR(at->x, 3 + copy.speed * kFrame, kGrid + 1e-3);
+  EXPECT_NEAR(at->y, 4, kGrid);
   // The host's own client found its bullet set up already: one projectile, one entity.
   EXPECT_EQ(engine::PhysicsScene::Of(host->runtime).GetProjectiles().Count(), 1u);
   EXPECT_TRUE(served.IsInited());
