@@ -2,6 +2,7 @@
 // (WireCount.h): 8 players and 200 enemies moving, and 5,000 bullets alive, each living
 // 1.5 s, so about 3,300 spawns and as many removals a second. Bullets go in the compact form
 // (compact:1) or as one Spawn and one Destroy message each (compact:0, the form before).
+// movers:0 leaves out the players and enemies, bullets:0 the bullets, to tell the shares apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,6 +71,8 @@ struct Fight {
   std::vector<SceneObject*> movers;
   std::deque<std::pair<double, SceneObject*>> bullets;  // fired at, bullet
   bool compact = true;
+  int moverCount = kPlayers + kEnemies;
+  bool firing = true;
   double time = 0;
   double owed = 0;  // bullets due but not fired yet
   std::uint32_t random = 12345;
@@ -92,14 +95,14 @@ struct Fight {
       return false;
     {
       Runtime::Scope scope(server);
-      for (int i = 0; i < kPlayers + kEnemies; ++i) {
+      for (int i = 0; i < moverCount; ++i) {
         movers.push_back(MakeMover(server));
         host.Spawn(movers.back());
       }
     }
     return RunFrames(
         20, [&] { Frame(); },
-        [&] { return static_cast<int>(remote.SpawnedObjects().size()) >= kPlayers + kEnemies; });
+        [&] { return remote.IsReady() && static_cast<int>(remote.SpawnedObjects().size()) >= moverCount; });
   }
 
   float Uniform(float low, float high) {
@@ -125,7 +128,7 @@ struct Fight {
       host.Destroy(bullets.front().second);
       bullets.pop_front();
     }
-    for (owed += kBulletsPerSecond * kFrame; owed >= 1; owed -= 1) {
+    for (owed += firing ? kBulletsPerSecond * kFrame : 0; owed >= 1; owed -= 1) {
       SceneObject* bullet = MakeBullet(server, compact);
       auto* shot = bullet->GetComponent<BenchBullet>();
       shot->entityPosition = Vector3{Uniform(-10, 10), 0, Uniform(-10, 10)};
@@ -148,8 +151,10 @@ void BM_BulletTraffic(benchmark::State& state) {
   for (auto _ : state) {
     Fight fight;
     fight.compact = state.range(0) != 0;
+    fight.moverCount = static_cast<int>(state.range(1));
+    fight.firing = state.range(2) != 0;
     if (!fight.Start()) {
-      state.SkipWithError("the client did not get the movers");
+      state.SkipWithError("the client did not join");
       return;
     }
     auto started = std::chrono::steady_clock::now();
@@ -165,9 +170,11 @@ void BM_BulletTraffic(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BulletTraffic)
-    ->ArgNames({"compact"})
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"compact", "movers", "bullets"})
+    ->Args({0, kPlayers + kEnemies, 1})
+    ->Args({1, kPlayers + kEnemies, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, kPlayers + kEnemies, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
