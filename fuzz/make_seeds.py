@@ -80,7 +80,8 @@ def moved(id_delta, x, z, heading):
 
 # A compact batch: the templates new to the table, then spawns (the id's difference to the one
 # before, shifted over the table index, which is 7 and a packed rest beyond 6; then x, z and the
-# heading as 16 bits) and removals (id differences), ids ascending.
+# heading as 16 bits) and removals (runs of consecutive ids: the difference with a run flag below
+# it, then the run's length less two when flagged), ids ascending.
 def compact(templates, spawns, removals):
     body = packed(len(templates)) + b"".join(text(t) for t in templates) + packed(len(spawns))
     previous = 0
@@ -91,10 +92,14 @@ def compact(templates, spawns, removals):
         body += u16(x, z, heading)
         previous = net_id
     body += packed(len(removals))
-    previous = 0
-    for net_id in removals:
-        body += packed(net_id - previous)
-        previous = net_id
+    previous, i = 0, 0
+    while i < len(removals):
+        run = 1
+        while i + run < len(removals) and removals[i + run] == removals[i] + run:
+            run += 1
+        body += packed(((removals[i] - previous) << 1) | (run > 1)) + (packed(run - 2) if run > 1 else b"")
+        previous = removals[i + run - 1]
+        i += run
     return message("CompactSpawns", body)
 
 
@@ -139,7 +144,8 @@ SEEDS = {
     "animator_rpc": to_client(call("Rpc", 2, 2, 2, signed(12345))),
     "compact_spawns_then_removal": to_client(compact([SHOT_ASSET], [(5000, 0, 32768, 32768, 0),
                                                                     (5001, 0, 33000, 32000, 16384)], [])) +
-                                   to_client(compact([], [(5002, 0, 32768, 32768, 49152)], [5000, 5001])),
+                                   to_client(compact([], [(5002, 0, 32768, 32768, 49152)], [5000, 5001])) +
+                                   to_client(compact([], [(5003, 0, 1, 2, 3)], [5002])),
     "compact_bad_index": to_client(compact([SHOT_ASSET], [(5000, 9, 1, 2, 3)], [])),
     "animator_speed": to_client(message("State", packed(PLAYER), packed(4), packed(1), f32(0.5))),
 }

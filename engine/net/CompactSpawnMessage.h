@@ -37,7 +37,9 @@ inline constexpr std::size_t kMaxCompactTemplates = 256;
 // went for one client in one frame. First the templates new to the connection's table (each
 // gets the next index), then the spawns and the removals, each in ascending network id order
 // with the id sent as the difference to the one before. A spawn costs 7 bytes: one packed
-// byte for the id difference with the table index below it, and the pose.
+// byte for the id difference with the table index below it, and the pose. Removals go as runs
+// of consecutive ids (bullets fired together end together): the difference with a run flag
+// below it, and the run's length when it is longer than one.
 struct CompactSpawnsMessage {
   static constexpr MessageKind kKind = MessageKind::CompactSpawns;
   static constexpr std::size_t kMaxEntries = 8192;
@@ -64,22 +66,13 @@ struct CompactSpawnsMessage {
       if (!SerializeSpawn(s, spawn, previous)) return false;
       previous = spawn.netId;
     }
-    count = static_cast<std::uint32_t>(removals.size());
-    if (!s.Packed(count)) return false;
-    if (count > kMaxEntries) return s.Fail("too many compact removals");
-    if constexpr (S::IsReading) removals.resize(count);
-    previous = 0;
-    for (std::uint32_t& netId : removals) {
-      std::uint64_t delta = netId - previous;
-      if (!s.Packed(delta) || !NextId(s, previous, delta, netId)) return false;
-      previous = netId;
-    }
+    if (!SerializeRemovals(s)) return false;
     if (spawns.empty() && removals.empty()) return s.Fail("a batch without spawns or removals");
     return true;
   }
 
  private:
-  // Table indices up to this go in the id's packed integer; larger ones follow it.
+  // Table indices below this go in the id's packed integer; this value says a packed rest follows.
   static constexpr std::uint32_t kInlineIndices = 7;
 
   template <class S>
@@ -88,6 +81,38 @@ struct CompactSpawnsMessage {
       if (delta == 0) return s.Fail("network ids not in ascending order");
       if (previous + delta > 0xffffffffu) return s.Fail("network id out of range");
       netId = static_cast<std::uint32_t>(previous + delta);
+    }
+    return true;
+  }
+
+  template <class S>
+  bool SerializeRemovals(S& s) {
+    std::uint32_t count = static_cast<std::uint32_t>(removals.size());
+    if (!s.Packed(count)) return false;
+    if (count > kMaxEntries) return s.Fail("too many compact removals");
+    if constexpr (S::IsReading) removals.reserve(count);
+    std::uint32_t previous = 0;
+    for (std::size_t done = 0; done < count;) {
+      std::uint32_t run = 1;
+      if constexpr (S::IsWriting)
+        while (done + run < count && removals[done + run] == removals[done] + run) ++run;
+      std::uint64_t head = (std::uint64_t{(S::IsWriting ? removals[done] : 0u) - previous} << 1) | (run > 1);
+      std::uint32_t first = 0;
+      if (!s.Packed(head) || !NextId(s, previous, head >> 1, first)) return false;
+      std::uint32_t longer = run - 2;  // a run flagged is at least two long
+      if ((head & 1) && !s.Packed(longer)) return false;
+      if constexpr (S::IsReading) {
+        run = 1;
+        if (head & 1) {
+          if (longer > count) return s.Fail("a run of removals past their count");
+          run = longer + 2;
+        }
+        if (run > count - done) return s.Fail("a run of removals past their count");
+        if (std::uint64_t{first} + run - 1 > 0xffffffffu) return s.Fail("network id out of range");
+        for (std::uint32_t k = 0; k < run; ++k) removals.push_back(first + k);
+      }
+      done += run;
+      previous = removals[done - 1];
     }
     return true;
   }

@@ -104,7 +104,8 @@ class NetworkClient {
   void HandleServerTransform(NetReader& reader);
   // The compact form (NetworkClientCompact.cpp).
   void HandleCompactSpawns(NetReader& reader);
-  void SpawnCompact(const CompactSpawn& spawn, const std::string& assetId);
+  // False when this client cannot make the template.
+  bool SpawnCompact(const CompactSpawn& spawn, const std::string& assetId);
   void RemoveCompact(const std::vector<std::uint32_t>& removals);
   void SkipEntry(const std::string& reason);
   // This client destroyed its own copy of the object: what the server still sends of it until

@@ -28,28 +28,36 @@ void NetworkClient::HandleCompactSpawns(NetReader& reader) {
                                                   std::to_string(spawn.templateIndex) + " (the table has " +
                                                   std::to_string(tableSize) + ")");
   _compactTemplates.insert(_compactTemplates.end(), batch.newTemplates.begin(), batch.newTemplates.end());
+  // Spawns this client cannot make are told in one line for the batch, however many.
+  const CompactSpawn* unmade = nullptr;
+  std::size_t unmadeCount = 0;
   for (const CompactSpawn& spawn : batch.spawns) {
     // A spawn handler may leave the server, and the rest of the batch with it.
     if (!_active) return;
-    SpawnCompact(spawn, _compactTemplates[spawn.templateIndex]);
+    if (SpawnCompact(spawn, _compactTemplates[spawn.templateIndex])) continue;
+    if (!unmade) unmade = &spawn;
+    ++unmadeCount;
   }
+  if (unmade)
+    SkipEntry("unknown asset id '" + _compactTemplates[unmade->templateIndex] + "' for network id " +
+              std::to_string(unmade->netId) +
+              (unmadeCount > 1 ? " (and " + std::to_string(unmadeCount - 1) + " more spawns)" : ""));
   if (_active) RemoveCompact(batch.removals);
 }
 
-void NetworkClient::SpawnCompact(const CompactSpawn& spawn, const std::string& assetId) {
+bool NetworkClient::SpawnCompact(const CompactSpawn& spawn, const std::string& assetId) {
   // Sent again after this client was not ready for a while: it has the object already.
-  if (FindSpawned(spawn.netId)) return;
+  if (FindSpawned(spawn.netId)) return true;
   SpawnMessage made;
   made.netId = spawn.netId;
   made.assetId = assetId;
   made.position = spawn.pose.Position();
   made.rotation = spawn.pose.Rotation();
   SceneObject* object = MakeObject(made);
-  if (!object)
-    return SkipEntry("unknown asset id '" + assetId + "' for network id " + std::to_string(spawn.netId));
+  if (!object) return false;
   if (!_active) {
     _runtime.Destroy(object);  // a spawn handler that left the server
-    return;
+    return true;
   }
   auto* identity = object->GetComponent<NetworkIdentity>();
   if (!identity) identity = object->AddComponent<NetworkIdentity>();
@@ -62,9 +70,10 @@ void NetworkClient::SpawnCompact(const CompactSpawn& spawn, const std::string& a
   const GroundStart start{made.position, made.rotation};
   for (NetworkBehaviour* behaviour : identity->Behaviours())
     if (behaviour && alive) _runtime.Guard([&] { behaviour->OnCompactStart(start); });
-  if (!alive) return;
+  if (!alive) return true;
   if (!object->ActiveSelf()) object->SetActive(true);
   StartObjectOnClient(*identity);
+  return true;
 }
 
 void NetworkClient::RemoveCompact(const std::vector<std::uint32_t>& removals) {

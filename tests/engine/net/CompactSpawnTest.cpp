@@ -110,7 +110,8 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
     ASSERT_TRUE(pose) << c.what;
     sent.spawns.push_back({c.netId, c.templateIndex, *pose});
   }
-  sent.removals = {1, 2, 0x7fffffffu, 0xffffffffu};
+  // Runs of consecutive ids and single ones, up to the largest id.
+  sent.removals = {1, 2, 3, 9, 0x7fffffffu, 0xfffffffeu, 0xffffffffu};
   NetWriter writer = EncodeMessage(sent);
   CompactSpawnsMessage got = Decode(writer.Bytes());
   EXPECT_EQ(got.newTemplates, sent.newTemplates);
@@ -131,6 +132,12 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
   CompactSpawnsMessage run;
   for (std::uint32_t id = 1; id <= 100; ++id) run.spawns.push_back({id, 0, *CompactPose::From({}, {})});
   EXPECT_LE(EncodeMessage(run).Size(), 4 + 100 * 7u);
+  // and they end together: one run.
+  CompactSpawnsMessage ended;
+  for (std::uint32_t id = 1; id <= 100; ++id) ended.removals.push_back(id);
+  NetWriter endedBytes = EncodeMessage(ended);
+  EXPECT_LE(endedBytes.Size(), 6u);
+  EXPECT_EQ(Decode(endedBytes.Bytes()).removals, ended.removals);
 }
 
 TEST(CompactSpawnsMessage, StartsThatDoNotFitTheGroundPlaneAreNotCompact) {
@@ -182,6 +189,14 @@ TEST(CompactSpawnsMessage, MalformedBatchesAreRefusedWithTheirReason) {
        "not in ascending order"},
       {"an id past 32 bits", bytes([&](NetWriter& w) {
          packed(w, 0), packed(w, 1), packed(w, 0x1ffffffffull << 3), pose(w), packed(w, 0);
+       }),
+       "network id out of range"},
+      {"a run of removals past their count", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 0), packed(w, 3), packed(w, (5 << 1) | 1), packed(w, 2);
+       }),
+       "a run of removals past their count"},
+      {"a run of removals past 32 bits", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 0), packed(w, 3), packed(w, (0xfffffffeull << 1) | 1), packed(w, 1);
        }),
        "network id out of range"},
       {"an index past the table's size", bytes([&](NetWriter& w) {
@@ -313,7 +328,7 @@ TEST(CompactSpawns, AClientThatDroppedItsCopyTakesTheServersRemovalQuietly) {
   EXPECT_EQ(s.Client().log.Count("unknown network id 9001"), 1u);
 }
 
-TEST(CompactSpawns, AHostileBatchIsDroppedWholeWithOneLine) {
+TEST(CompactSpawns, AHostileBatchIsDroppedWholeOrPassedOverWithOneLine) {
   ShotSession s;
   s.Fire({1, 0, 1}, 0);
   s.Step();
@@ -332,9 +347,9 @@ TEST(CompactSpawns, AHostileBatchIsDroppedWholeWithOneLine) {
       {"a table past its size",
        {std::vector<std::string>(kMaxCompactTemplates, kShotAsset), {{70002, 0, pose}}, {}},
        "the template table would grow past 256 entries"},
-      {"a template nobody makes",
-       {{"ffffffffffffffffffffffffffffffff"}, {{70003, 1, pose}}, {}},
-       "unknown asset id 'ffffffffffffffffffffffffffffffff'"},
+      {"spawns of a template nobody makes",
+       {{"ffffffffffffffffffffffffffffffff"}, {{70003, 1, pose}, {70004, 1, pose}, {70005, 1, pose}}, {}},
+       "unknown asset id 'ffffffffffffffffffffffffffffffff' for network id 70003 (and 2 more spawns)"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
