@@ -5,7 +5,7 @@
 namespace tamo {
 
 std::string GetEnemyAttackSound(EnemyType type, bool isRanged) {
-  return GameSoundsController::GetEnemyAttackSound(type, isRanged);
+  return Audio::GameSoundsController::GetEnemyAttackSound(type, isRanged);
 }
 
 }  // namespace tamo
