@@ -1,12 +1,11 @@
 #include "app/HeadlessLoop.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <iostream>
 #include <thread>
 
 #include "app/GameDevice.h"
+#include "app/RunSummary.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Profile.h"
@@ -52,22 +51,7 @@ int RunHeadless(const Options& options, const std::vector<std::string>& args,
       std::this_thread::sleep_until(nextFrame);
     }
   }
-  runtime.Device().NotifyQuitting();
-
-  int exitCode = runtime.Device().ExitCode();
-  if (device.State() == RoleState::Failed) {
-    std::cerr << "tamo: " << device.Failure() << "\n";
-    if (exitCode == 0) exitCode = device.FailureExitCode();
-  } else if (options.role == NetRole::Client && !device.Joined()) {
-    // Stopped before the match took this player in: the run did not do what was asked.
-    std::cerr << "tamo: did not join " << device.JoinAddress() << " in " << frames << " frames\n";
-    if (exitCode == 0) exitCode = 1;
-  }
-  std::cout << fmt::format(
-      "tamo: {} frames, {:.3f} s of game time, scene '{}', {} objects, profile '{}', exit {}{}\n", frames,
-      runtime.Clock().Time(), runtime.Scenes().ActiveSceneName(), runtime.ObjectCount(), options.profile,
-      exitCode, device.RoleSummary());
-  return exitCode;
+  return FinishRun(device, options, frames);
 }
 
 }  // namespace tamo::app
