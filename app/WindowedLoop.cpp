@@ -124,7 +124,8 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
 
     // Without vsync (or while hidden) nothing paces the loop: give the time back.
     auto spent = std::chrono::duration<double>(Clock::now() - now).count();
-    if (spent < kShortestFrame) std::this_thread::sleep_for(std::chrono::duration<double>(kShortestFrame - spent));
+    if (spent < kShortestFrame)
+      std::this_thread::sleep_for(std::chrono::duration<double>(kShortestFrame - spent));
   }
   return FinishRun(device, options, frames);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Runtime.h"
+#include "engine/ecs/World.h"
 #include "engine/physics/Colliders.h"
 #include "engine/scene/SceneObject.h"
 #include "game/enemies/EnemyBase.h"
@@ -13,6 +14,7 @@
 #include "game/player/PlayerController.h"
 #include "game/projectiles/Bullet.h"
 #include "game/projectiles/BulletImpact.h"
+#include "game/projectiles/SpriteDecal.h"
 
 namespace tamo::app {
 
@@ -20,6 +22,8 @@ namespace {
 
 using engine::Vector2;
 using engine::Vector3;
+
+constexpr float kDecalSize = 1.2f;  // world units across at scale 1
 
 // Heading about the vertical axis: 0 along +z, growing towards +x.
 float YawOf(const engine::Transform& transform) {
@@ -35,7 +39,8 @@ void ForEachActive(engine::Runtime& runtime, Each each) {
 
 }  // namespace
 
-bool WorldDrawer::Load(const std::filesystem::path& contentRoot, engine::RenderBackend& backend, std::string& error) {
+bool WorldDrawer::Load(const std::filesystem::path& contentRoot, engine::RenderBackend& backend,
+                       std::string& error) {
   std::filesystem::path index = contentRoot / "art" / "sprites.json";
   std::optional<engine::SpriteAtlas> atlas = engine::LoadSpriteAtlas(index, error);
   if (!atlas) return false;
@@ -50,6 +55,7 @@ bool WorldDrawer::Load(const std::filesystem::path& contentRoot, engine::RenderB
                         {"bullet_player", &look(Kind::PlayerBullet).uv},
                         {"bullet_enemy", &look(Kind::EnemyBullet).uv},
                         {"impact", &look(Kind::Impact).uv},
+                        {"decal", &_decal},
                         {"wall", &_wall},
                         {"floor", &_floor}};
   for (const Need& need : needs) {
@@ -79,9 +85,8 @@ void WorldDrawer::RecordStep(engine::Runtime& runtime) {
     _kinds[key] = kind;
   };
   ForEachActive<PlayerController>(runtime, [&](PlayerController& p) { record(p, Kind::Player); });
-  ForEachActive<EnemyBase>(runtime, [&](EnemyBase& e) {
-    record(e, dynamic_cast<Enemy_Boss*>(&e) ? Kind::Boss : Kind::Grunt);
-  });
+  ForEachActive<EnemyBase>(
+      runtime, [&](EnemyBase& e) { record(e, dynamic_cast<Enemy_Boss*>(&e) ? Kind::Boss : Kind::Grunt); });
   ForEachActive<Bullet>(runtime, [&](Bullet& b) {
     record(b, b.Owner().Tag() == "Player" ? Kind::PlayerBullet : Kind::EnemyBullet);
   });
@@ -96,8 +101,12 @@ void WorldDrawer::DrawSprite(const engine::TopDownView& view, engine::FrameBuild
                              const Look& look, const engine::Pose& pose, float length) {
   float pixels = look.size * view.PixelsPerUnit();
   // Sprites face up the screen; a heading towards +x turns them clockwise.
-  frame.Add(layer, _atlas, {view.WorldToScreen(pose.position), {pixels, pixels * length}, -pose.yaw, look.uv,
-                            engine::Color::White()});
+  frame.Add(layer, _atlas,
+            {view.WorldToScreen(pose.position),
+             {pixels, pixels * length},
+             -pose.yaw,
+             look.uv,
+             engine::Color::White()});
 }
 
 void WorldDrawer::Draw(engine::Runtime& runtime, float alpha, const engine::TopDownView& view,
@@ -109,7 +118,8 @@ void WorldDrawer::Draw(engine::Runtime& runtime, float alpha, const engine::TopD
   ForEachActive<engine::BoxCollider>(runtime, [&](engine::BoxCollider& box) {
     if (box.isTrigger) return;
     const engine::SceneObject& owner = box.Owner();
-    if (owner.GetComponent<PlayerController>() || owner.GetComponent<EnemyBase>() || owner.GetComponent<Bullet>())
+    if (owner.GetComponent<PlayerController>() || owner.GetComponent<EnemyBase>() ||
+        owner.GetComponent<Bullet>())
       return;
     Vector3 lossy = box.GetTransform().LossyScale();
     Vector3 center = box.GetTransform().TransformPoint(box.center);
@@ -124,8 +134,20 @@ void WorldDrawer::Draw(engine::Runtime& runtime, float alpha, const engine::TopD
   });
   Vector3 floorCenter{(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
   frame.Add(engine::RenderLayer::Floor, _atlas,
-            {view.WorldToScreen(floorCenter), {(maxX - minX) * scale, (maxZ - minZ) * scale}, 0, _floor,
+            {view.WorldToScreen(floorCenter),
+             {(maxX - minX) * scale, (maxZ - minZ) * scale},
+             0,
+             _floor,
              engine::Color::White()});
+
+  // Decals lie where they fell: nothing to interpolate.
+  runtime.Ecs().Each<const SpriteDecal>([&](engine::Entity, const SpriteDecal& decal) {
+    float pixels = kDecalSize * decal.scale * scale;
+    Vector3 forward = decal.rotation * Vector3::Forward();
+    frame.Add(engine::RenderLayer::Decals, _atlas,
+              {view.WorldToScreen(decal.position), {pixels, pixels}, -std::atan2(forward.x, forward.z), _decal,
+               engine::Color::White()});
+  });
 
   for (const auto& [key, kind] : _kinds) {
     engine::Pose pose;

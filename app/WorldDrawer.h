@@ -17,7 +17,7 @@ class Runtime;
 
 namespace tamo::app {
 
-// Draws the room seen from above: the floor and walls as they stand, and the players,
+// Draws the room seen from above: the floor, walls and decals as they stand, and the players,
 // enemies, bullets and impacts between their last two simulated poses. It reads the game's
 // objects by their types, so the game needs no drawing code of its own.
 class WorldDrawer {
@@ -32,7 +32,8 @@ class WorldDrawer {
   // After each simulation step: where every moving thing is now.
   void RecordStep(engine::Runtime& runtime);
   // The frame's world, at `alpha` between the last two steps.
-  void Draw(engine::Runtime& runtime, float alpha, const engine::TopDownView& view, engine::FrameBuilder& frame);
+  void Draw(engine::Runtime& runtime, float alpha, const engine::TopDownView& view,
+            engine::FrameBuilder& frame);
 
   const engine::PoseHistory& History() const { return _history; }
   engine::AtlasId Atlas() const { return _atlas; }
@@ -47,7 +48,7 @@ class WorldDrawer {
 
   engine::AtlasId _atlas = 0;
   Look _looks[static_cast<int>(Kind::Count)];
-  engine::UvRect _wall, _floor;
+  engine::UvRect _wall, _floor, _decal;
   engine::PoseHistory _history;
   std::unordered_map<std::uint64_t, Kind> _kinds;
 };

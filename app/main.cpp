@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
   auto stop = [] { return g_stopRequested != 0; };
   // A dedicated server never opens a window.
   bool windowed = !options->headless && options->role != tamo::app::NetRole::Server;
-  return windowed ? tamo::app::RunWindowed(*options, args, stop) : tamo::app::RunHeadless(*options, args, stop);
+  return windowed ? tamo::app::RunWindowed(*options, args, stop)
+                  : tamo::app::RunHeadless(*options, args, stop);
 }

@@ -16,15 +16,30 @@ std::string SdlError(const char* fallback) {
   return text && *text ? std::string(text) : std::string(fallback);
 }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) where there is no display;
+// a player would see no window. Only a driver asked for by name is taken as it is.
+bool ShowsNothing(const char* driver) {
+  std::string name = driver ? driver : "";
+  return !IsSet("SDL_VIDEODRIVER") && (name == "offscreen" || name == "dummy" || name.empty());
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
+  const bool noDisplay = !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    error = (!display || !*display) && (!wayland || !*wayland)
-                ? fmt::format("no display to open a window on (DISPLAY is not set): {}", SdlError("no video"))
-                : fmt::format("cannot open the display: {}", SdlError("no video"));
+    error = noDisplay ? fmt::format("no display to open a window on (DISPLAY is not set): {}", SdlError("no video"))
+                      : fmt::format("cannot open the display: {}", SdlError("no video"));
+    return nullptr;
+  }
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    error = "no display to open a window on (DISPLAY is not set)";
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -65,7 +80,8 @@ void Window::ReadSizes() {
   int w = 1, h = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(_window, &w, &h);
   SDL_GL_GetDrawableSize(_window, &dw, &dh);
-  _events.SetSizes({static_cast<float>(w), static_cast<float>(h)}, {static_cast<float>(dw), static_cast<float>(dh)});
+  _events.SetSizes({static_cast<float>(w), static_cast<float>(h)},
+                   {static_cast<float>(dw), static_cast<float>(dh)});
 }
 
 void Window::PollEvents() {

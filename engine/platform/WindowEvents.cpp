@@ -15,15 +15,30 @@ Vector2 AtLeastOne(Vector2 size) { return {std::max(size.x, 1.0f), std::max(size
 // The editing keys a text field understands.
 bool UiKeyOf(SDL_Keycode key, UiKey& out) {
   switch (key) {
-    case SDLK_BACKSPACE: out = UiKey::Backspace; return true;
-    case SDLK_DELETE: out = UiKey::Delete; return true;
-    case SDLK_LEFT: out = UiKey::Left; return true;
-    case SDLK_RIGHT: out = UiKey::Right; return true;
-    case SDLK_HOME: out = UiKey::Home; return true;
-    case SDLK_END: out = UiKey::End; return true;
+    case SDLK_BACKSPACE:
+      out = UiKey::Backspace;
+      return true;
+    case SDLK_DELETE:
+      out = UiKey::Delete;
+      return true;
+    case SDLK_LEFT:
+      out = UiKey::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = UiKey::Right;
+      return true;
+    case SDLK_HOME:
+      out = UiKey::Home;
+      return true;
+    case SDLK_END:
+      out = UiKey::End;
+      return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = UiKey::Submit; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+      out = UiKey::Submit;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -82,7 +97,8 @@ void WindowEvents::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          Vector2 window = AtLeastOne({static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)});
+          Vector2 window =
+              AtLeastOne({static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)});
           // Until the window says otherwise, pixels keep their ratio to window units.
           Vector2 ratio{_drawable.x / _window.x, _drawable.y / _window.y};
           SetSizes(window, {window.x * ratio.x, window.y * ratio.y});
@@ -163,10 +179,12 @@ void WindowEvents::Handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (_listener)
-        _listener->OnGamepadButton(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        _listener->OnGamepadButton(event.cbutton.which, event.cbutton.button,
+                                   event.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (_listener) _listener->OnGamepadAxis(event.caxis.which, event.caxis.axis, AxisValue(event.caxis.value));
+      if (_listener)
+        _listener->OnGamepadAxis(event.caxis.which, event.caxis.axis, AxisValue(event.caxis.value));
       break;
     default:
       break;

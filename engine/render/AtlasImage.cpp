@@ -35,8 +35,8 @@ std::optional<PixelImage> LoadPng(const std::filesystem::path& file, std::string
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                                &channels, 4);
+  unsigned char* pixels =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (!pixels) {
     error = fmt::format("{}: not a readable PNG ({})", file.string(), stbi_failure_reason());
     return std::nullopt;
@@ -51,11 +51,13 @@ std::optional<PixelImage> LoadPng(const std::filesystem::path& file, std::string
 
 bool SavePng(const std::filesystem::path& file, const PixelImage& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+      image.rgba.size() !=
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     error = fmt::format("{}: the image to write is empty or malformed", file.string());
     return false;
   }
-  if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+  if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                      image.width * 4)) {
     error = fmt::format("{}: cannot write the PNG", file.string());
     return false;
   }
@@ -68,8 +70,8 @@ std::optional<UvRect> SpriteAtlas::Uv(std::string_view sprite) const {
   const AtlasRegion& r = found->second;
   auto w = static_cast<float>(image.width);
   auto h = static_cast<float>(image.height);
-  return UvRect{static_cast<float>(r.x) / w, static_cast<float>(r.y) / h, static_cast<float>(r.x + r.width) / w,
-                static_cast<float>(r.y + r.height) / h};
+  return UvRect{static_cast<float>(r.x) / w, static_cast<float>(r.y) / h,
+                static_cast<float>(r.x + r.width) / w, static_cast<float>(r.y + r.height) / h};
 }
 
 std::optional<SpriteAtlas> LoadSpriteAtlas(const std::filesystem::path& index, std::string& error) {
@@ -92,13 +94,14 @@ std::optional<SpriteAtlas> LoadSpriteAtlas(const std::filesystem::path& index, s
   atlas.image = std::move(*image);
   for (const auto& [name, value] : json["sprites"].items()) {
     bool numbers = value.is_array() && value.size() == 4 &&
-                   std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) { return v.is_number_integer(); });
+                   std::all_of(value.begin(), value.end(),
+                               [](const nlohmann::json& v) { return v.is_number_integer(); });
     AtlasRegion r;
     if (numbers) r = {value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
-    if (!numbers || r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > atlas.image.width ||
-        r.y + r.height > atlas.image.height) {
-      error = fmt::format("{}: sprite '{}' is not [x, y, width, height] inside the {}x{} image", index.string(),
-                          name, atlas.image.width, atlas.image.height);
+    if (!numbers || r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 ||
+        r.x + r.width > atlas.image.width || r.y + r.height > atlas.image.height) {
+      error = fmt::format("{}: sprite '{}' is not [x, y, width, height] inside the {}x{} image",
+                          index.string(), name, atlas.image.width, atlas.image.height);
       return std::nullopt;
     }
     atlas.regions.emplace(name, r);

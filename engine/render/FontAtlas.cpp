@@ -46,7 +46,8 @@ void FontAtlas::Clear() {
   _image.height = Size;
   _image.rgba.assign(static_cast<std::size_t>(Size) * Size * 4, 0);
   // White but fully transparent around the glyphs, so a quad's colour decides the rest.
-  for (std::size_t i = 0; i < _image.rgba.size(); i += 4) _image.rgba[i] = _image.rgba[i + 1] = _image.rgba[i + 2] = 255;
+  for (std::size_t i = 0; i < _image.rgba.size(); i += 4)
+    _image.rgba[i] = _image.rgba[i + 1] = _image.rgba[i + 2] = 255;
   for (int y = 0; y < kWhite; ++y)
     for (int x = 0; x < kWhite; ++x) _image.rgba[(static_cast<std::size_t>(y) * Size + x) * 4 + 3] = 255;
   _glyphs.clear();
@@ -68,7 +69,7 @@ FontAtlas::Face* FontAtlas::FaceOf(const Font& font) {
   std::ifstream in(font.File(), std::ios::binary);
   face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   face->ok = !face->data.empty() && stbtt_InitFont(&face->info, face->data.data(),
-                                                    stbtt_GetFontOffsetForIndex(face->data.data(), 0)) != 0;
+                                                   stbtt_GetFontOffsetForIndex(face->data.data(), 0)) != 0;
   if (!face->ok) {
     _lastError = fmt::format("{}: cannot read the font to draw its glyphs", font.File().string());
     return nullptr;
@@ -116,7 +117,8 @@ std::optional<UvRect> FontAtlas::Glyph(const Font& font, char32_t codepoint) {
   for (int row = 0; row < height; ++row)
     for (int col = 0; col < width; ++col)
       _image.rgba[(static_cast<std::size_t>(py + row) * Size + static_cast<std::size_t>(px + col)) * 4 + 3] =
-          coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(col)];
+          coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(col)];
   _dirty = true;
   // The outline's exact box inside the rounded bitmap (rows run down from its top).
   auto size = static_cast<float>(Size);

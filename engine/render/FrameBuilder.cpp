@@ -16,7 +16,8 @@ void FrameBuilder::Begin(int width, int height, Color clear) {
 }
 
 FrameBuilder::Bucket& FrameBuilder::BucketFor(int layer, AtlasId atlas) {
-  if (_last < _used && _buckets[_last].layer == layer && _buckets[_last].atlas == atlas) return _buckets[_last];
+  if (_last < _used && _buckets[_last].layer == layer && _buckets[_last].atlas == atlas)
+    return _buckets[_last];
   for (std::size_t i = 0; i < _used; ++i) {
     if (_buckets[i].layer == layer && _buckets[i].atlas == atlas) {
       _last = i;

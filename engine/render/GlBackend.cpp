@@ -99,7 +99,8 @@ bool GlBackend::Build(std::string& error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, r)));
   glBindVertexArray(0);
   return true;
 }
@@ -145,7 +146,8 @@ void GlBackend::Draw(const Frame& frame) {
   for (const SpriteQuad& q : frame.quads) {
     float c = std::cos(q.rotation), s = std::sin(q.rotation);
     float hx = q.size.x / 2, hy = q.size.y / 2;
-    std::uint8_t r = Channel(q.color.r), g = Channel(q.color.g), b = Channel(q.color.b), a = Channel(q.color.a);
+    std::uint8_t r = Channel(q.color.r), g = Channel(q.color.g), b = Channel(q.color.b),
+                 a = Channel(q.color.a);
     auto corner = [&](float dx, float dy, float u, float v) {
       return Vertex{q.center.x + dx * c - dy * s, q.center.y + dx * s + dy * c, u, v, r, g, b, a};
     };

@@ -27,9 +27,9 @@ constexpr Rgb Highlight{255, 255, 255};
 }  // namespace Palette
 
 // The colours the players must tell apart at a glance, in the order of their names.
-constexpr std::array<Rgb, 6> KeyColours{Palette::Player, Palette::Grunt, Palette::Boss, Palette::PlayerBullet,
-                                        Palette::EnemyBullet, Palette::Floor};
-constexpr std::array<const char*, 6> KeyColourNames{"player", "grunt", "boss", "player bullet", "enemy bullet",
-                                                    "floor"};
+constexpr std::array<Rgb, 6> KeyColours{Palette::Player,       Palette::Grunt,       Palette::Boss,
+                                        Palette::PlayerBullet, Palette::EnemyBullet, Palette::Floor};
+constexpr std::array<const char*, 6> KeyColourNames{"player",        "grunt",        "boss",
+                                                    "player bullet", "enemy bullet", "floor"};
 
 }  // namespace tamo::artgen

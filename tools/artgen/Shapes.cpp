@@ -11,13 +11,16 @@ namespace {
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 std::uint8_t Blend(std::uint8_t under, std::uint8_t over, float t) {
-  return static_cast<std::uint8_t>(std::lround(static_cast<float>(under) + (static_cast<float>(over) - static_cast<float>(under)) * t));
+  return static_cast<std::uint8_t>(
+      std::lround(static_cast<float>(under) + (static_cast<float>(over) - static_cast<float>(under)) * t));
 }
 
 // Lays a colour over a pixel with straight alpha.
 void Over(engine::PixelImage& image, int x, int y, Rgb colour, float alpha) {
   if (alpha <= 0) return;
-  std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+  std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(x)) *
+                                4];
   float under = static_cast<float>(p[3]) / 255.0f;
   float out = alpha + under * (1 - alpha);
   float t = out > 0 ? alpha / out : 0;
@@ -64,8 +67,8 @@ float Star(float x, float y, int points, float inner, float outer) {
   return std::hypot(x, y) - edge;
 }
 
-void Paint(engine::PixelImage& image, int x0, int y0, int size, const Distance& shape, Rgb fill, float outline,
-           float fillAlpha) {
+void Paint(engine::PixelImage& image, int x0, int y0, int size, const Distance& shape, Rgb fill,
+           float outline, float fillAlpha) {
   ForCell(size, [&](int px, int py, float x, float y) {
     float d = shape(x, y);
     Over(image, x0 + px, y0 + py, Palette::Outline, Coverage(d - outline));
@@ -73,8 +76,11 @@ void Paint(engine::PixelImage& image, int x0, int y0, int size, const Distance& 
   });
 }
 
-void Mark(engine::PixelImage& image, int x0, int y0, int size, const Distance& mark, Rgb colour, float alpha) {
-  ForCell(size, [&](int px, int py, float x, float y) { Over(image, x0 + px, y0 + py, colour, Coverage(mark(x, y)) * alpha); });
+void Mark(engine::PixelImage& image, int x0, int y0, int size, const Distance& mark, Rgb colour,
+          float alpha) {
+  ForCell(size, [&](int px, int py, float x, float y) {
+    Over(image, x0 + px, y0 + py, colour, Coverage(mark(x, y)) * alpha);
+  });
 }
 
 }  // namespace tamo::artgen

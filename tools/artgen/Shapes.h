@@ -19,8 +19,8 @@ float Star(float x, float y, int points, float inner, float outer);
 
 // Paints a cell: the fill inside, an outline `outline` pixels wide around it, edges
 // smoothed over one pixel. Cells are square, `size` pixels, at (x0, y0) in the image.
-void Paint(engine::PixelImage& image, int x0, int y0, int size, const Distance& shape, Rgb fill, float outline,
-           float fillAlpha = 1);
+void Paint(engine::PixelImage& image, int x0, int y0, int size, const Distance& shape, Rgb fill,
+           float outline, float fillAlpha = 1);
 // Lightens the fill where `mark` is inside (a face's direction notch, a bullet's core).
 void Mark(engine::PixelImage& image, int x0, int y0, int size, const Distance& mark, Rgb colour, float alpha);
 

@@ -52,7 +52,8 @@ class VirtualDisplay {
     char buffer[16] = {};
     ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
-    if (got > 0) _display = ":" + std::string(buffer, static_cast<std::size_t>(got - (buffer[got - 1] == '\n')));
+    if (got > 0)
+      _display = ":" + std::string(buffer, static_cast<std::size_t>(got - (buffer[got - 1] == '\n')));
   }
   ~VirtualDisplay() {
     if (_pid > 0) {
@@ -74,7 +75,8 @@ bool Near(const std::uint8_t* pixel, artgen::Rgb colour, int tolerance = 12) {
 
 TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   std::filesystem::path xvfb = FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the windowed run is not tried";
+  if (xvfb.empty())
+    GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the windowed run is not tried";
   VirtualDisplay display(xvfb);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
@@ -88,8 +90,9 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   // the system's, so leak checking is off for this one run (address checks stay on).
   std::string command = "DISPLAY=" + display.Name() +
                         " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
-                        " XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" TAMO_EXECUTABLE
-                        "' --host --listen 127.0.0.1 --port " + std::to_string(port) +
+                        " XDG_CONFIG_HOME='" +
+                        (dir / "config").string() +
+                        "' '" TAMO_EXECUTABLE "' --host --listen 127.0.0.1 --port " + std::to_string(port) +
                         " --frames 90 --seed 1 --profile window --screenshot '" + shot.string() + "' > '" +
                         (dir / "out.txt").string() + "' 2>&1";
   int status = std::system(command.c_str());
@@ -108,7 +111,8 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   double playerX = 0, playerY = 0;
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
-      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4];
+      const std::uint8_t* p =
+          &image->rgba[(static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4];
       if (Near(p, artgen::Palette::Floor)) ++floor;
       if (Near(p, artgen::Palette::Wall)) ++wall;
       if (Near(p, artgen::Palette::Player, 20)) {

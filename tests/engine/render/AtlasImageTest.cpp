@@ -20,7 +20,8 @@ class AtlasFiles : public ::testing::Test {
 
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   void WriteImage(int width, int height) {
-    PixelImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 200)};
+    PixelImage image{width, height,
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 200)};
     std::string error;
     ASSERT_TRUE(SavePng(dir / "a.png", image, error)) << error;
   }
@@ -63,8 +64,10 @@ TEST_F(AtlasFiles, AMissingOrDamagedAssetIsNamedWithItsPath) {
     std::filesystem::remove(dir / "a.json");
     std::filesystem::remove(dir / "a.png");
     if (!c.index.empty()) Write("a.json", c.index);
-    if (c.image == "ok") WriteImage(64, 64);
-    else if (!c.image.empty()) Write("a.png", c.image);
+    if (c.image == "ok")
+      WriteImage(64, 64);
+    else if (!c.image.empty())
+      Write("a.png", c.image);
     std::string error;
     EXPECT_FALSE(LoadSpriteAtlas(dir / "a.json", error)) << c.index;
     EXPECT_NE(error.find((dir / c.file).string()), std::string::npos) << error;

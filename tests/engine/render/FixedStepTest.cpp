@@ -34,7 +34,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     FixedStep, FixedStepCases,
     ::testing::Values(AccumulatorCase{"SixtyHertz", {kStep, kStep, kStep}, {1, 1, 1}, 0},
-                      AccumulatorCase{"FastScreen", {kStep / 4, kStep / 4, kStep / 4, kStep / 4}, {0, 0, 0, 1}, 0},
+                      AccumulatorCase{
+                          "FastScreen", {kStep / 4, kStep / 4, kStep / 4, kStep / 4}, {0, 0, 0, 1}, 0},
                       AccumulatorCase{"HalfwayThrough", {kStep * 1.5}, {1}, 0.5f},
                       // A stall of half a second adds five steps and drops the rest.
                       AccumulatorCase{"SlowFrameIsCapped", {0.5, kStep}, {5, 1}, 0},
@@ -95,7 +96,7 @@ TEST(PoseHistory, NewcomersJumpsAndTheGone) {
   history.Record(1, {{0, 0, 0}, 3.0f});
   history.BeginStep();
   history.Record(1, {{1, 0, 0}, -3.0f});
-  history.Record(2, {{5, 0, 5}, 0});   // new: drawn where it is, not slid in from anywhere
+  history.Record(2, {{5, 0, 5}, 0});  // new: drawn where it is, not slid in from anywhere
   history.Record(3, {{0, 0, 0}, 0});
   history.BeginStep();
   history.Record(1, {{1, 0, 0}, -3.0f});

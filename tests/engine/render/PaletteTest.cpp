@@ -38,17 +38,19 @@ std::array<double, 3> Lab(Linear c) {
 
 TEST(Palette, KeyColoursStayApartForColourBlindPlayers) {
   const double normal[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const double protanopia[3][3] = {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216},
-                                   {-0.003882, -0.048116, 1.051998}};
-  const double deuteranopia[3][3] = {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413},
-                                     {-0.011820, 0.042940, 0.968881}};
-  const double tritanopia[3][3] = {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602},
-                                   {0.004733, 0.691367, 0.303900}};
+  const double protanopia[3][3] = {
+      {0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}};
+  const double deuteranopia[3][3] = {
+      {0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}};
+  const double tritanopia[3][3] = {
+      {1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}};
   struct Vision {
     const char* name;
     const double (&matrix)[3][3];
   };
-  const Vision visions[] = {{"normal", normal}, {"protanopia", protanopia}, {"deuteranopia", deuteranopia},
+  const Vision visions[] = {{"normal", normal},
+                            {"protanopia", protanopia},
+                            {"deuteranopia", deuteranopia},
                             {"tritanopia", tritanopia}};
   // A difference of 20 in L*a*b* reads at a glance; shapes and outlines add to it.
   constexpr double kApart = 20;

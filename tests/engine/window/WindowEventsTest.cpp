@@ -13,7 +13,9 @@ namespace {
 
 struct Recorder : WindowInputListener {
   std::vector<std::string> seen;
-  void OnKey(const KeyEvent& e) override { seen.push_back(std::string(e.down ? "down " : "up ") + std::to_string(e.key)); }
+  void OnKey(const KeyEvent& e) override {
+    seen.push_back(std::string(e.down ? "down " : "up ") + std::to_string(e.key));
+  }
   void OnGamepadRemoved(int id) override { seen.push_back("removed " + std::to_string(id)); }
   void OnGamepadAxis(int id, int axis, float value) override {
     seen.push_back("axis " + std::to_string(id) + " " + std::to_string(axis) + " " + std::to_string(value));
@@ -68,7 +70,7 @@ class WindowEventsTest : public ::testing::Test {
 TEST_F(WindowEventsTest, TheMouseAndFingersBecomeUiPointersFromTheBottomLeft) {
   Mouse(SDL_MOUSEBUTTONDOWN, 100, 50);
   Finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
-  Finger(SDL_FINGERDOWN, 12, 1.5f, 1.0f);  // past the edge: held on the screen
+  Finger(SDL_FINGERDOWN, 12, 1.5f, 1.0f);                 // past the edge: held on the screen
   Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);  // SDL's copy of a touch: ignored
   ui.ProcessInput();
   EXPECT_TRUE(ui.IsPointerDown(-1));
@@ -134,8 +136,8 @@ TEST_F(WindowEventsTest, KeysAndGamepadsGoToTheListener) {
   removed.cdevice.which = 3;
   events.Handle(removed);
   EXPECT_EQ(recorder.seen, (std::vector<std::string>{"down " + std::to_string(SDLK_ESCAPE),
-                                                     "up " + std::to_string(SDLK_ESCAPE), "axis 3 0 -1.000000",
-                                                     "removed 3"}));
+                                                     "up " + std::to_string(SDLK_ESCAPE),
+                                                     "axis 3 0 -1.000000", "removed 3"}));
 }
 
 }  // namespace
