@@ -145,7 +145,10 @@ void WorldDrawer::Draw(engine::Runtime& runtime, float alpha, const engine::TopD
     float pixels = kDecalSize * decal.scale * scale;
     Vector3 forward = decal.rotation * Vector3::Forward();
     frame.Add(engine::RenderLayer::Decals, _atlas,
-              {view.WorldToScreen(decal.position), {pixels, pixels}, -std::atan2(forward.x, forward.z), _decal,
+              {view.WorldToScreen(decal.position),
+               {pixels, pixels},
+               -std::atan2(forward.x, forward.z),
+               _decal,
                engine::Color::White()});
   });
 

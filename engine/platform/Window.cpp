@@ -33,8 +33,9 @@ bool ShowsNothing(const char* driver) {
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
   const bool noDisplay = !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = noDisplay ? fmt::format("no display to open a window on (DISPLAY is not set): {}", SdlError("no video"))
-                      : fmt::format("cannot open the display: {}", SdlError("no video"));
+    error = noDisplay
+                ? fmt::format("no display to open a window on (DISPLAY is not set): {}", SdlError("no video"))
+                : fmt::format("cannot open the display: {}", SdlError("no video"));
     return nullptr;
   }
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
