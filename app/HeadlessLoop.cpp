@@ -25,27 +25,17 @@ int RunHeadless(const Options& options, const std::vector<std::string>& args,
 
   const bool networked = options.role != NetRole::None;
   const bool realTime = !options.frames || networked;
-  const bool statusLines = networked && !options.frames;
+  StatusLines status(options);
   using Clock = std::chrono::steady_clock;
   const auto step = std::chrono::duration<double>(options.step);
   auto nextFrame = Clock::now();
-  double nextStatus = options.statusInterval;
-  bool inMatch = false;
   int frames = 0;
   while (!runtime.Device().QuitRequested() && !stopRequested()) {
     if (options.frames && frames >= *options.frames) break;
     device.Step(options.step);
     ++frames;
     if (device.State() == RoleState::Failed) break;
-    if (statusLines) {
-      // A line when this device is in the match, then one every interval.
-      bool cameIn = device.Joined() && !inMatch;
-      inMatch = device.Joined();
-      if (cameIn || runtime.Clock().Time() >= nextStatus) {
-        std::cout << device.StatusLine() << std::endl;
-        nextStatus = runtime.Clock().Time() + options.statusInterval;
-      }
-    }
+    status.AfterStep(device);
     if (realTime) {
       nextFrame += std::chrono::duration_cast<Clock::duration>(step);
       std::this_thread::sleep_until(nextFrame);

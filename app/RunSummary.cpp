@@ -11,6 +11,22 @@
 
 namespace tamo::app {
 
+StatusLines::StatusLines(const Options& options)
+    : _enabled(options.role != NetRole::None && !options.frames),
+      _interval(options.statusInterval),
+      _next(options.statusInterval) {}
+
+void StatusLines::AfterStep(GameDevice& device) {
+  if (!_enabled) return;
+  bool cameIn = device.Joined() && !_inMatch;
+  _inMatch = device.Joined();
+  double now = device.runtime().Clock().Time();
+  if (cameIn || now >= _next) {
+    std::cout << device.StatusLine() << std::endl;
+    _next = now + _interval;
+  }
+}
+
 int FinishRun(GameDevice& device, const Options& options, int frames) {
   engine::Runtime& runtime = device.runtime();
   runtime.Device().NotifyQuitting();

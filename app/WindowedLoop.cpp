@@ -88,7 +88,9 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
   engine::Frame frame;
   engine::FixedStep clock(options.step);
 
+  StatusLines status(options);
   int frames = 0;
+  int screenshotFailed = 0;
   bool done = false;
   auto last = Clock::now();
   while (!done) {
@@ -107,6 +109,7 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
       device.Step(options.step);
       world.RecordStep(runtime);
       ++frames;
+      status.AfterStep(device);
       done = device.State() == RoleState::Failed || runtime.Device().QuitRequested() ||
              (options.frames && frames >= *options.frames);
     }
@@ -119,7 +122,8 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
     uiDrawer.Draw(runtime, builder);
     builder.Finish(frame);
     backend->Draw(frame);
-    if (done && !options.screenshot.empty() && !SaveScreenshot(*backend, options.screenshot)) return 1;
+    if (done && !options.screenshot.empty() && !SaveScreenshot(*backend, options.screenshot))
+      screenshotFailed = 1;
     window->Swap();
 
     // Without vsync (or while hidden) nothing paces the loop: give the time back.
@@ -127,7 +131,8 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
     if (spent < kShortestFrame)
       std::this_thread::sleep_for(std::chrono::duration<double>(kShortestFrame - spent));
   }
-  return FinishRun(device, options, frames);
+  int exitCode = FinishRun(device, options, frames);
+  return exitCode != 0 ? exitCode : screenshotFailed;
 }
 
 }  // namespace tamo::app
