@@ -43,6 +43,7 @@ void Hybrid_DestroyMe::OnStartServer() {
   if (!world.Has<Health>(entity)) world.Add<Health>(entity, kStartHealth, kStartHealth);
   if (!world.Has<Hybrid_EnemyData>(entity)) world.Add<Hybrid_EnemyData>(entity, kMoveSpeed);
   if (!world.Has<EnemyPosition>(entity)) world.Add<EnemyPosition>(entity, GetTransform().Position());
+  if (!world.Has<SwarmAilments>(entity)) world.Add<SwarmAilments>(entity);
 }
 
 void Hybrid_DestroyMe::OnStartClient() { BindEntity(); }

@@ -26,52 +26,49 @@ void Hybrid_EnemyMoveSystem::OnUpdate(engine::World& world, float dt) {
       !PlayerController::Instance(_runtime))
     return;
   const float gameSpeed = MatchManager::GameSpeed(_runtime);
+  const float gameDt = dt * gameSpeed;
 
-  _enemies.clear();
-  world.Each<const SwarmEnemyOf, const Hybrid_EnemyData, const Health>(
-      [this](engine::Entity entity, const SwarmEnemyOf& link, const Hybrid_EnemyData&, const Health&) {
-        _enemies.push_back({link.enemy, entity});
+  // The speed step runs inside the query: it changes no entity's components but Health,
+  // and a death by burning waits in the command buffer.
+  _living.clear();
+  world.Each<const SwarmEnemyOf, const Hybrid_EnemyData, Health, SwarmAilments>(
+      [&](engine::Entity entity, const SwarmEnemyOf& link, const Hybrid_EnemyData& data, Health& health,
+          SwarmAilments& ailments) {
+        Hybrid_DestroyMe* enemy = link.enemy.Get();
+        if (!enemy) return;
+        Burn(entity, health, ailments, gameDt);
+        if (health.Value <= 0) {
+          if (engine::NavMeshAgent* agent = enemy->myAgent.Get()) agent->SetEnabled(false);
+          return;
+        }
+        const float speed = data.MoveSpeed * gameSpeed * (ailments.Frozen ? kFrozenSpeedFactor : 1.f);
+        if (speed != enemy->NavMeshSpeed.Get()) enemy->SetSpeed(speed);
+        _living.push_back({link.enemy, entity});
       });
+  _commands.Playback(world);
 
-  for (const Gathered& gathered : _enemies) {
-    Hybrid_DestroyMe* enemy = gathered.enemy.Get();
-    if (!enemy || !world.IsAlive(gathered.entity)) continue;
-    Burn(world, gathered.entity, dt * gameSpeed);
-    if (world.Get<Health>(gathered.entity)->Value <= 0) {
-      if (engine::NavMeshAgent* agent = enemy->myAgent.Get()) agent->SetEnabled(false);
-      continue;
-    }
-    const SwarmAilments* ailments = world.Get<SwarmAilments>(gathered.entity);
-    const float frozen = ailments && ailments->Frozen ? kFrozenSpeedFactor : 1.f;
-    const float speed = world.Get<Hybrid_EnemyData>(gathered.entity)->MoveSpeed * gameSpeed * frozen;
-    if (speed != enemy->NavMeshSpeed.Get()) enemy->SetSpeed(speed);
-  }
-
-  Interval += dt * gameSpeed;
+  Interval += gameDt;
   if (Interval < 1) return;
   Interval = 0;
-  for (const Gathered& gathered : _enemies) Chase(world, gathered);
+  // The dying neither turn nor strike.
+  for (const Gathered& gathered : _living) Chase(world, gathered);
 }
 
 // Burning takes its damage once a second of game time; burning to death is a death
 // like a bullet's, without a kill for anyone.
-void Hybrid_EnemyMoveSystem::Burn(engine::World& world, engine::Entity entity, float gameDt) {
-  SwarmAilments* ailments = world.Get<SwarmAilments>(entity);
-  if (!ailments || !ailments->OnFire) return;
-  ailments->BurnTimer -= gameDt;
-  if (ailments->BurnTimer > 0) return;
-  ailments->BurnTimer = 1;
-  Health* health = world.Get<Health>(entity);
-  if (health->Value <= 0) return;
-  health->Value -= ailments->BurnDamage;
-  if (health->Value <= 0) world.Add<DeadData>(entity);
+void Hybrid_EnemyMoveSystem::Burn(engine::Entity entity, Health& health, SwarmAilments& ailments,
+                                  float gameDt) {
+  if (!ailments.OnFire || health.Value <= 0) return;
+  ailments.BurnTimer -= gameDt;
+  if (ailments.BurnTimer > 0) return;
+  ailments.BurnTimer = 1;
+  health.Value -= ailments.BurnDamage;
+  if (health.Value <= 0) _commands.Add(entity, DeadData{});
 }
 
 void Hybrid_EnemyMoveSystem::Chase(engine::World& world, const Gathered& gathered) {
   Hybrid_DestroyMe* enemy = gathered.enemy.Get();
   if (!enemy || !world.IsAlive(gathered.entity)) return;
-  // The dying neither turn nor strike.
-  if (world.Get<Health>(gathered.entity)->Value <= 0) return;
   engine::NavMeshAgent* agent = enemy->myAgent.Get();
   const engine::Vector3 position = agent ? agent->NextPosition() : enemy->GetTransform().Position();
   if (EnemyPosition* stored = world.Get<EnemyPosition>(gathered.entity)) stored->Value = position;

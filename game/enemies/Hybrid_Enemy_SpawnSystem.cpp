@@ -63,6 +63,7 @@ void Hybrid_Enemy_SpawnSystem::Release(Hybrid_EnemySpawnPoint& point) {
   _commands.Add(entity, Hybrid_EnemyData{kSwarmMoveSpeed});
   _commands.Add(entity, Health{kSwarmHealth, kSwarmHealth});
   _commands.Add(entity, EnemyPosition{clone->GetTransform().Position()});
+  _commands.Add(entity, SwarmAilments{});
   ++point.EnemyCount;
   server.Spawn(clone);
 }

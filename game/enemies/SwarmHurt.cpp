@@ -10,14 +10,13 @@ bool HurtSwarmEnemy(engine::World& world, engine::Entity entity, const SwarmHurt
   Health* health = world.IsAlive(entity) ? world.Get<Health>(entity) : nullptr;
   if (!health || health->Value <= 0) return false;
   if (hurt.burn || hurt.slow) {
-    SwarmAilments ailments =
-        world.Has<SwarmAilments>(entity) ? *world.Get<SwarmAilments>(entity) : SwarmAilments{};
+    SwarmAilments* ailments = world.Get<SwarmAilments>(entity);
+    if (!ailments) ailments = &world.Add<SwarmAilments>(entity);
     if (hurt.burn) {
-      ailments.OnFire = true;
-      ailments.BurnDamage = hurt.burnAmount;
+      ailments->OnFire = true;
+      ailments->BurnDamage = hurt.burnAmount;
     }
-    if (hurt.slow) ailments.Frozen = true;
-    world.Add<SwarmAilments>(entity, ailments);
+    if (hurt.slow) ailments->Frozen = true;
   }
   health->Value = hurt.instantKill ? 0.f : health->Value - hurt.damage;
   if (health->Value > 0) return false;

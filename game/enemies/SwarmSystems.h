@@ -16,6 +16,8 @@ namespace tamo {
 class Hybrid_DestroyMe;
 class Hybrid_EnemySpawnPoint;
 class PlayerController;
+struct Health;
+struct SwarmAilments;
 
 // Releases swarm enemies from the spawn points, on the server while it has a local
 // player: at most one per point and frame, every SpawnTime seconds of game time, while
@@ -54,11 +56,12 @@ class Hybrid_EnemyMoveSystem : public engine::System {
     engine::Ref<Hybrid_DestroyMe> enemy;
     engine::Entity entity;
   };
-  void Burn(engine::World& world, engine::Entity entity, float gameDt);
+  void Burn(engine::Entity entity, Health& health, SwarmAilments& ailments, float gameDt);
   void Chase(engine::World& world, const Gathered& gathered);
 
   engine::Runtime& _runtime;
-  std::vector<Gathered> _enemies;
+  engine::CommandBuffer _commands;
+  std::vector<Gathered> _living;
   // The player chosen last, across enemies and frames.
   engine::Ref<PlayerController> _lastPlayer;
 };
