@@ -178,5 +178,29 @@ TEST_F(SwarmTest, AnEndedMatchFreezesChasingAndStriking) {
   EXPECT_FLOAT_EQ(HealthOf(hostPlayer()), 100);
 }
 
+TEST_F(SwarmTest, TheShippedSpawnPointReleasesTheShippedSwarmEnemy) {
+  Hybrid_EnemySpawnPoint* point = nullptr;
+  host->Do([&] {
+    SceneObject* object =
+        host->runtime.Content().Instantiate("templates/SwarmSpawnPoint", nullptr, Vector3{20, 0, 0});
+    ASSERT_NE(object, nullptr) << Logs();
+    point = object->GetComponent<Hybrid_EnemySpawnPoint>();
+  });
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->Enemy.address, "templates/Enemy_Swarm");
+  EXPECT_GT(point->SpawnTime, 0);
+  EXPECT_GT(point->MaxEnemies, 0);
+  ASSERT_TRUE(StepUntil([&] { return point->EnemyCount == 1; })) << Logs();
+  Hybrid_DestroyMe& enemy = *Swarm().front();
+  SceneObject& object = enemy.Owner();
+  EXPECT_EQ(object.Tag(), "Enemy");
+  EXPECT_EQ(object.Layer(), 9);
+  EXPECT_NE(object.GetComponent<engine::SphereCollider>(), nullptr);
+  EXPECT_NE(enemy.myAgent.Get(), nullptr);
+  EXPECT_NE(enemy._myAnimator.Get(), nullptr);
+  EXPECT_EQ(enemy.TargetP, -1);
+  EXPECT_FALSE(enemy.IsDead.Get());
+}
+
 }  // namespace
 }  // namespace tamo::enemytest

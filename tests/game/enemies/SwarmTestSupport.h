@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "engine/content/ContentLoader.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/net/NetworkAnimator.h"
 #include "game/enemies/Hybrid_DestroyMe.h"
 #include "game/enemies/Hybrid_EnemySpawnPoint.h"
 #include "game/enemies/SwarmComponents.h"
