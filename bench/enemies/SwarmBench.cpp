@@ -28,20 +28,6 @@ namespace {
 using namespace wirecount;  // NOLINT: the relay and the measuring loops
 using engine::Vector3;
 
-app::Options GameOptions(app::NetRole role, std::uint64_t seed, const std::string& profile) {
-  app::Options options;
-  options.headless = true;
-  options.role = role;
-  options.seed = seed;
-  options.profile = profile;
-  options.content = TAMO_SOURCE_DIR "/content";
-  if (role == app::NetRole::Host) {
-    options.port = 0;
-    options.listenHost = "127.0.0.1";
-  }
-  return options;
-}
-
 // `count` swarm enemies of the shipped template on a grid of 1 m around the start room's
 // centre, 6 m and more from it, released by the server.
 std::vector<engine::Ref<Hybrid_DestroyMe>> ReleaseSwarm(engine::Runtime& server, int count) {

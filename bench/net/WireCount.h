@@ -1,7 +1,8 @@
 #pragma once
 
 // Counting what goes on the wire between ENet peers on 127.0.0.1: a UDP relay in front of
-// the server's port for each client, and real-time frame loops that measure through it.
+// the server's port for each client, real-time frame loops that measure through it, and the
+// options of headless game devices there.
 // The bytes are what goes on the wire: the UDP payload (ENet's own headers in it) and 28
 // bytes of IPv4 and UDP header a datagram.
 
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 namespace tamo::wirecount {
 
@@ -137,6 +140,22 @@ inline void Measure(benchmark::State& state, const std::vector<UdpRelay*>& relay
   for (UdpRelay* relay : relays) relay->Reset();
   RunFrames(kMeasureSeconds, frame);
   Report(state, relays);
+}
+
+// The options of a headless game device of this benchmark: a host listening on an
+// ephemeral port of 127.0.0.1, or a client (its address is the caller's).
+inline app::Options GameOptions(app::NetRole role, std::uint64_t seed, const std::string& profile) {
+  app::Options options;
+  options.headless = true;
+  options.role = role;
+  options.seed = seed;
+  options.profile = profile;
+  options.content = TAMO_SOURCE_DIR "/content";
+  if (role == app::NetRole::Host) {
+    options.port = 0;
+    options.listenHost = "127.0.0.1";
+  }
+  return options;
 }
 
 }  // namespace tamo::wirecount

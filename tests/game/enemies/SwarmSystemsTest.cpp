@@ -168,6 +168,16 @@ TEST_F(SwarmTest, ARunOutOfHealthStopsWalkingAtOnceAndDiesThroughDeadData) {
   EXPECT_EQ(point.EnemyCount, 0) << "its point counts it off";
 }
 
+TEST_F(SwarmTest, TheDyingNeitherTurnNorStrike) {
+  hostPlayer().GetTransform().SetPosition({1, 0, 0});
+  Hybrid_DestroyMe& enemy = PlaceSwarmEnemy({0, 0, 0});
+  HealthOf(enemy)->Value = 0;  // killed, its death not played yet
+  host->runtime.Ecs().Systems().Find<Hybrid_EnemyMoveSystem>()->Interval = 1;
+  Step(30);
+  EXPECT_EQ(enemy.TargetP, -1);
+  EXPECT_FLOAT_EQ(HealthOf(hostPlayer()), 100);
+}
+
 TEST_F(SwarmTest, AnEndedMatchFreezesChasingAndStriking) {
   hostPlayer().GetTransform().SetPosition({1, 0, 0});
   host->Do([&] { match().matchResult = MatchManager::MatchResult::ROOMVICTORY; });
