@@ -10,6 +10,7 @@
 
 #include "app/GameDevice.h"
 #include "bench/net/WireCount.h"
+#include "bench/net/WireGameOptions.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
@@ -151,20 +152,6 @@ void BM_ChangingFloats(benchmark::State& state) {
 BENCHMARK(BM_ChangingFloats)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- the game ----------------------------------------------------------------------------
-
-app::Options GameOptions(app::NetRole role, std::uint64_t seed, const std::string& profile) {
-  app::Options options;
-  options.headless = true;
-  options.role = role;
-  options.seed = seed;
-  options.profile = profile;
-  options.content = TAMO_SOURCE_DIR "/content";
-  if (role == app::NetRole::Host) {
-    options.port = 0;
-    options.listenHost = "127.0.0.1";
-  }
-  return options;
-}
 
 // A host and three clients of the real game in the start room, nobody touching anything.
 void BM_IdleRoomOfFourPlayers(benchmark::State& state) {

@@ -5,6 +5,8 @@
 #include "game/enemies/EnemyBase.h"
 #include "game/enemies/Enemy_Boss.h"
 #include "game/enemies/Enemy_Grunt.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
+#include "game/enemies/Hybrid_EnemySpawnPoint.h"
 
 namespace tamo {
 
@@ -63,6 +65,14 @@ void RegisterEnemyComponents(engine::ComponentTypes& types) {
   RegisterEnemyFields(boss);
   boss.Field("StunDuration", &Enemy_Boss::StunDuration)
       .Field("StunAfterAttack", &Enemy_Boss::StunAfterAttack);
+
+  // The swarm: its enemies and the points that release them.
+  types.Register<Hybrid_DestroyMe>("Hybrid_DestroyMe");
+  types.Register<Hybrid_EnemySpawnPoint>("Hybrid_EnemySpawnPoint")
+      .Field("Enemy", &Hybrid_EnemySpawnPoint::Enemy)
+      .Field("SpawnTime", &Hybrid_EnemySpawnPoint::SpawnTime)
+      .Field("MaxEnemies", &Hybrid_EnemySpawnPoint::MaxEnemies)
+      .Field("EnemyCount", &Hybrid_EnemySpawnPoint::EnemyCount);
 }
 
 }  // namespace tamo

@@ -7,6 +7,8 @@
 #include "game/core/Debug.h"
 #include "game/enemies/EnemyBase.h"
 #include "game/enemies/Health.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
+#include "game/enemies/SwarmHurt.h"
 #include "game/match/MatchManager.h"
 #include "game/projectiles/Bullet.h"
 #include "game/projectiles/BulletHitRules.h"
@@ -65,8 +67,38 @@ void Damage(Bullet& bullet, EnemyBase& enemy, Health health) {
   if (!bullet.ownerPlayerId.empty()) match->UpdateKills(bullet.ownerPlayerId, 1, health.Max);
 }
 
+// The show of a hit on an enemy, then the bullet turns, flies on or ends.
+void ShowEnemyHitAndGoOn(Bullet& bullet) {
+  if (bullet.BulletEntity().IsNull()) return;
+  MarkCollidedUnlessPassing(bullet);
+  ShowPlayerBulletImpactParticle(bullet, ImpactType::ENEMY);
+  if (IsClientDevice(bullet.runtime())) PlayImpactSound(bullet, "bullet_hit_enemy");
+  RicochetPierceOrEnd(bullet);
+}
+
+// A swarm enemy has no EnemyBase: the hit goes straight to its entity, with the same
+// rules for the dying, the kill, the show and what the bullet does next.
+void HitSwarmEnemy(Bullet& bullet, Hybrid_DestroyMe& enemy) {
+  engine::Runtime& runtime = bullet.runtime();
+  engine::World& world = runtime.Ecs();
+  const engine::Entity entity = enemy.Entity();
+  if (const Health* health = world.IsAlive(entity) ? world.Get<Health>(entity) : nullptr) {
+    if (health->Value <= 0) return RicochetPierceOrEnd(bullet);
+    if (IsServerDevice(runtime)) {
+      const float max = health->Max;
+      const SwarmHurt hurt{bullet.damage, bullet.InstantKill, bullet.Burn, bullet.BurnAmount, bullet.Slow};
+      MatchManager* match = MatchManager::Instance(runtime);
+      if (HurtSwarmEnemy(world, entity, hurt) && match && !bullet.ownerPlayerId.empty())
+        match->UpdateKills(bullet.ownerPlayerId, 1, max);
+    }
+  }
+  ShowEnemyHitAndGoOn(bullet);
+}
+
 void HitEnemy(Bullet& bullet, engine::SceneObject& touched) {
   engine::Runtime& runtime = bullet.runtime();
+  if (Hybrid_DestroyMe* swarm = touched.GetComponent<Hybrid_DestroyMe>())
+    return HitSwarmEnemy(bullet, *swarm);
   EnemyBase* enemy = touched.GetComponent<EnemyBase>();
   if (!enemy)
     Debug::LogError(runtime, "Object '" + touched.Name() + "' is tagged Enemy but has no EnemyBase",
@@ -82,11 +114,7 @@ void HitEnemy(Bullet& bullet, engine::SceneObject& touched) {
     if (health->Value <= 0) return RicochetPierceOrEnd(bullet);
     if (IsServerDevice(runtime)) Damage(bullet, *enemy, *health);
   }
-  if (bullet.BulletEntity().IsNull()) return;
-  MarkCollidedUnlessPassing(bullet);
-  ShowPlayerBulletImpactParticle(bullet, ImpactType::ENEMY);
-  if (IsClientDevice(runtime)) PlayImpactSound(bullet, "bullet_hit_enemy");
-  RicochetPierceOrEnd(bullet);
+  ShowEnemyHitAndGoOn(bullet);
 }
 
 }  // namespace
