@@ -28,9 +28,9 @@ class CameraControllerBase : public engine::Behaviour {
  public:
   // The settings in force (the settings panel writes them and calls ApplySettings).
   CameraSettings cameraSettings;
-  // The authored defaults, read from `settingsRecord` when the rig is created.
+  // The authored defaults, read from `settingsRecord` (when set) as the rig is created.
   CameraSettings defaultCameraSettings;
-  engine::AssetRef settingsRecord{"records/camera"};
+  engine::AssetRef settingsRecord;
   // The camera found among the rig's children at start.
   engine::Ref<CameraLens> MyCamera;
   engine::Ref<engine::SceneObject> followPointTransform;  // authored, unused by the rig

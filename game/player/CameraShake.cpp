@@ -88,10 +88,11 @@ void CameraShake::StopShake() {
 }
 
 engine::Routine CameraShake::ShakeRoutine(float duration, float amount) {
+  // The time counts from the moment the shake begins: the frame before it is not taken off.
   while (duration > 0) {
     Owner().GetTransform().SetLocalPosition(_originalPos + RandomInsideUnitSphere(runtime().Rng()) * amount);
-    duration -= _fakeDelta;
     co_await engine::NextFrame();
+    duration -= _fakeDelta;
   }
   Owner().GetTransform().SetLocalPosition(_originalPos);
 }
