@@ -100,8 +100,9 @@ void CameraControllerBase::LateUpdate() {
 void CameraController::Awake() {
   CameraControllerBase::Awake();
   Runtime* rt = &runtime();
-  GuiPort::Of(*rt).camera = {engine::ObjectRef(this),
-                             [rt](engine::Transform& target) { Follow(*rt, &target); }};
+  GuiPort::Of(*rt).camera = {
+      engine::ObjectRef(this), [rt](engine::Transform& target) { Follow(*rt, &target); },
+      [rt](float duration, float amount) { CameraShake::Shake(*rt, duration, amount); }};
 }
 
 void CameraController::Follow(engine::Transform* target) {

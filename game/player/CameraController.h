@@ -58,7 +58,8 @@ class CameraControllerBase : public engine::Behaviour {
 };
 
 // The game's rig: a camera follower that keeps to the player, and a spotlight that keeps
-// to the camera follower. It fills the camera part of the device's interface port.
+// to the camera follower. It fills the camera part of the device's interface port (follow
+// and shake), so game code reaches the camera through the port.
 class CameraController : public CameraControllerBase {
  public:
   engine::Ref<Follower> cameraFollower;

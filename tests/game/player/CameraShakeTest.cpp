@@ -5,6 +5,7 @@
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameEvent.h"
+#include "game/gui/GuiPort.h"
 #include "game/settings/SettingsManager.h"
 #include "tests/game/player/CameraTestSupport.h"
 
@@ -62,6 +63,15 @@ TEST_F(CameraShakeTest, ASecondShakeRestartsFromRestWithItsOwnDurationAndAmount)
   runtime.Step(Frame);
   EXPECT_FALSE(rig.shake->IsShaking());
   EXPECT_EQ(rig.camera->GetTransform().LocalPosition(), Rest);  // no drift
+}
+
+TEST_F(CameraShakeTest, GameCodeShakesThroughTheInterfacePort) {
+  GuiPort::Of(runtime).ShakeCamera(0.25f, 1.2f);  // an exploder's small shake
+  EXPECT_TRUE(rig.shake->IsShaking());
+  EXPECT_LE(StepAndWatch(1), 1.2f);
+  runtime.Step(Frame);
+  EXPECT_FALSE(rig.shake->IsShaking());
+  EXPECT_EQ(rig.camera->GetTransform().LocalPosition(), Rest);
 }
 
 TEST_F(CameraShakeTest, AnOpeningBarrierShakesWithTheSettingsBigShake) {
