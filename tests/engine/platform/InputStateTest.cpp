@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -16,6 +17,7 @@ struct KeysCase {
   std::vector<Key> down;
   Vector2 direction;
 };
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyboardDirectionTest : public ::testing::TestWithParam<KeysCase> {};
 
@@ -45,6 +47,7 @@ struct StickCase {
   float deadZone;
   Vector2 direction;
 };
+void PrintTo(const StickCase& c, std::ostream* os) { *os << c.name; }
 
 class GamepadDirectionTest : public ::testing::TestWithParam<StickCase> {};
 

@@ -1,6 +1,7 @@
 // The shipped touch stick, pressed and dragged through the UI's real pointer path.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct GestureCase {
   Vector2 bgAt;  // shown: the background's centre (local); hidden: its anchored position
   std::vector<std::string> hud;
 };
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
 
 class StickGestureTable : public StickGestures, public ::testing::WithParamInterface<GestureCase> {};
 

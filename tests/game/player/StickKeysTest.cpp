@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct DeviceCase {
   bool down;
   float horizontal, vertical;
 };
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
 class StickKeysTest : public ::testing::TestWithParam<DeviceCase> {
  protected:
