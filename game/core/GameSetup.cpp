@@ -17,6 +17,7 @@
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/match/TamoNetworkStartPosition.h"
+#include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
 #include "game/player/StickControllerBase.h"
@@ -47,6 +48,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterPlayerComponents(types);
   RegisterSkillComponents(types);
   RegisterStickControllerComponents(types);
+  RegisterCameraComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
   RegisterAudioComponents(types);

@@ -54,5 +54,8 @@ void GuiPort::SetAddressLabel(const std::string& text) const {
 void GuiPort::ShowGoToNextScreen(bool show) const { Through(hud.owner, hud.showGoToNextScreen, show); }
 
 void GuiPort::CameraFollow(engine::Transform& target) const { Through(camera.owner, camera.follow, target); }
+void GuiPort::ShakeCamera(float duration, float amount) const {
+  Through(camera.owner, camera.shake, duration, amount);
+}
 
 }  // namespace tamo

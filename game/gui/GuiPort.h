@@ -54,6 +54,9 @@ class GuiPort {
   struct Camera {
     engine::ObjectRef owner;
     std::function<void(engine::Transform& target)> follow;
+    // Jitters the camera for `duration` real seconds by up to `amount` (unless the player
+    // turned shakes off).
+    std::function<void(float duration, float amount)> shake;
   };
 
   Gui gui;
@@ -88,6 +91,7 @@ class GuiPort {
   void SetAddressLabel(const std::string& text) const;
   void ShowGoToNextScreen(bool show) const;
   void CameraFollow(engine::Transform& target) const;
+  void ShakeCamera(float duration, float amount) const;
 };
 
 }  // namespace tamo

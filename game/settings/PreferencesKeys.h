@@ -61,8 +61,11 @@ inline constexpr PreferenceKey<bool> AllowSounds{"AllowSounds", true};
 inline constexpr PreferenceKey<bool> GDPRSeen{"GDPRSeen", false};
 inline constexpr PreferenceKey<bool> AllowAnalytics{"AllowAnalytics", true};
 
+// Whether the camera shakes (barriers opening, exploders); some players get sick of it.
+inline constexpr PreferenceKey<bool> CameraShake{"CameraShake", true};
+
 // Every key above, for tools and checks that walk the whole store.
-inline constexpr std::array<std::string_view, 17> All{
+inline constexpr std::array<std::string_view, 18> All{
     PlayerId,
     Player_MoveSpeed.name,
     Player_MaxHP.name,
@@ -80,6 +83,7 @@ inline constexpr std::array<std::string_view, 17> All{
     AllowSounds.name,
     GDPRSeen.name,
     AllowAnalytics.name,
+    CameraShake.name,
 };
 
 }  // namespace PreferencesKeys
