@@ -4,6 +4,9 @@
 #include "engine/ecs/EntityLink.h"
 #include "game/enemies/EnemyBase.h"
 #include "game/enemies/Enemy_Boss.h"
+#include "game/enemies/Enemy_Cardboardbox.h"
+#include "game/enemies/Enemy_Exploder.h"
+#include "game/enemies/Enemy_Firehydrant.h"
 #include "game/enemies/Enemy_Grunt.h"
 
 namespace tamo {
@@ -63,6 +66,17 @@ void RegisterEnemyComponents(engine::ComponentTypes& types) {
   RegisterEnemyFields(boss);
   boss.Field("StunDuration", &Enemy_Boss::StunDuration)
       .Field("StunAfterAttack", &Enemy_Boss::StunAfterAttack);
+
+  // The exploder, the fire hydrant and the cardboard box.
+  auto exploder = types.Register<Enemy_Exploder>("Enemy_Exploder");
+  RegisterEnemyFields(exploder);
+  exploder.Field("DieOnAttack", &Enemy_Exploder::DieOnAttack)
+      .Field("WalkDuration", &Enemy_Exploder::WalkDuration);
+  auto hydrant = types.Register<Enemy_Firehydrant>("Enemy_Firehydrant");
+  RegisterEnemyFields(hydrant);
+  hydrant.Field("AlwaysAimDown", &Enemy_Firehydrant::AlwaysAimDown);
+  auto box = types.Register<Enemy_Cardboardbox>("Enemy_Cardboardbox");
+  RegisterEnemyFields(box);
 }
 
 }  // namespace tamo

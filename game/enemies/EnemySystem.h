@@ -33,10 +33,23 @@ class EnemySystemBase : public engine::System {
   // The enemy's agent stops; its next state change starts it again.
   void Hold(EnemyBase& enemy);
   // One frame of one enemy: burning, health into the enemy, timers, the type's two steps
-  // and the destination following the target.
-  void Tick(EnemyBase& enemy, engine::Entity entity, float dt);
+  // and the destination following the target. The hopping enemies order it their own way.
+  virtual void Tick(EnemyBase& enemy, engine::Entity entity, float dt);
 
  protected:
+  // The parts of a tick the types share: a due burn tick lowers the entity's health, and
+  // the entity's health reaches the enemy (which dies below 1).
+  void BurnAndSyncHealth(EnemyBase& enemy, engine::Entity entity);
+  // About twice a second the destination follows the target.
+  void FollowTarget(EnemyBase& enemy);
+
+  // For the hopping enemies, which keep their position component themselves: it follows
+  // the object while the enemy lives, and is the tick's p.
+  engine::Vector3 FollowObject(EnemyBase& enemy, engine::Entity entity);
+  static bool IsHopping(const EnemyBase& enemy);
+  // A new destination about `radius` from p, which the enemy turns to face on the ground.
+  static void PickHopDestination(EnemyBase& enemy, engine::Vector3 p, float radius);
+
   virtual void HandleBehaviors(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
   virtual void HandleStates(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
   // Added to the refresh interval each frame, so enemies do not all re-path together.

@@ -55,4 +55,8 @@ void GuiPort::ShowGoToNextScreen(bool show) const { Through(hud.owner, hud.showG
 
 void GuiPort::CameraFollow(engine::Transform& target) const { Through(camera.owner, camera.follow, target); }
 
+void GuiPort::CameraShake(float duration, float amount) const {
+  Through(camera.owner, camera.shake, duration, amount);
+}
+
 }  // namespace tamo

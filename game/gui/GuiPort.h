@@ -54,6 +54,8 @@ class GuiPort {
   struct Camera {
     engine::ObjectRef owner;
     std::function<void(engine::Transform& target)> follow;
+    // A short shake of this device's view: `amount` for `duration` seconds.
+    std::function<void(float duration, float amount)> shake;
   };
 
   Gui gui;
@@ -88,6 +90,7 @@ class GuiPort {
   void SetAddressLabel(const std::string& text) const;
   void ShowGoToNextScreen(bool show) const;
   void CameraFollow(engine::Transform& target) const;
+  void CameraShake(float duration, float amount) const;
 };
 
 }  // namespace tamo

@@ -1,0 +1,90 @@
+#include "game/enemies/Enemy_Cardboardbox_System.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+
+namespace tamo {
+
+using engine::Vector3;
+
+namespace {
+
+constexpr float kWanderEvery = 3;
+
+}  // namespace
+
+void Enemy_Cardboardbox_System::Install(engine::Runtime& runtime) {
+  engine::SystemGroup& systems = runtime.Ecs().Systems();
+  if (!systems.Find<Enemy_Cardboardbox_System>()) systems.Add<Enemy_Cardboardbox_System>(runtime);
+}
+
+void Enemy_Cardboardbox_System::Tick(EnemyBase& enemy, engine::Entity entity, float dt) {
+  auto& box = static_cast<Enemy_Cardboardbox&>(enemy);
+  if (box.enemyType == EnemyType::CARDBOARD_BOX) box.TurnVisual(dt);
+  BurnAndSyncHealth(box, entity);
+  const Vector3 p = FollowObject(box, entity);
+  box._currentTimeBetweenJumps += dt;
+  box._timeSinceTarget += dt;
+  box._targetRefreshcurInterval += dt;
+  if (box.isOnFire) box.burnTimer -= dt;
+  HandleBehaviors(box, p, dt);
+  HandleStates(box, p, dt);
+  if (!IsHopping(box)) FollowTarget(box);
+}
+
+void Enemy_Cardboardbox_System::HandleBehaviors(EnemyBase& box, Vector3 p, float) {
+  if (box.EnemyState.Get() != State::IDLE) return;
+  float radius = 0;
+  switch (box.EnemyBehavior.Get()) {
+    case Behavior::PASSIVE:
+      radius = box.WalkSpeed;
+      break;
+    case Behavior::ROAMING:
+    case Behavior::AGRESSIVE:
+      radius = box.RunSpeed;
+      break;
+    default:
+      return;
+  }
+  if (box._timeSinceTarget < kWanderEvery) return;
+  if (!box.Target.Get()) PickHopDestination(box, p, radius);
+  box._timeSinceTarget = 0;
+}
+
+void Enemy_Cardboardbox_System::HandleStates(EnemyBase& enemy, Vector3 p, float dt) {
+  auto& box = static_cast<Enemy_Cardboardbox&>(enemy);
+  if (box.isStateBlockingActions) {
+    box._currentBlockedTime -= dt;
+    if (box._currentBlockedTime <= 0) box.SetPreviousState();
+    return;
+  }
+  switch (box.EnemyState.Get()) {
+    case State::IDLE:
+      if (box.Target.Get() && box.EnemyBehavior.Get() != Behavior::STATIC) box.SetState(State::AIMING);
+      if (box._currentTimeBetweenJumps >= box.TimeBetweenJumps) box.SetState(State::AIMING);
+      break;
+    case State::WALKING:
+    case State::RUNNING: {
+      const bool running = box.EnemyState.Get() == State::RUNNING;
+      box.curMoveTime += dt;
+      if (!box.IsTargetReached() && box.curMoveTime < Enemy_Cardboardbox::kLongestHop) break;
+      box.curMoveTime = 0;
+      box.SetState(State::AIMING);
+      box._currentTimeBetweenJumps = 0;
+      if (!box.Target.Get())
+        box.SetTarget(box.getNewRandomTargetVector3(p, running ? box.RunSpeed : box.WalkSpeed));
+      break;
+    }
+    case State::AIMING:
+      // The pause between hops.
+      if (box._currentTimeBetweenJumps < box.TimeBetweenJumps) break;
+      box.SetState(box.EnemyBehavior.Get() == Behavior::AGRESSIVE ? State::RUNNING : State::WALKING);
+      box._currentTimeBetweenJumps = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tamo
