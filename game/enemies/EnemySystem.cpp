@@ -61,6 +61,19 @@ void EnemySystemBase::PickHopDestination(EnemyBase& enemy, engine::Vector3 p, fl
   if ((face - enemy.GetTransform().Position()).SqrMagnitude() > 0) enemy.GetTransform().LookAt(face);
 }
 
+bool EnemySystemBase::CountDownBlock(EnemyBase& enemy, float dt) {
+  if (!enemy.isStateBlockingActions) return false;
+  enemy._currentBlockedTime -= dt;
+  if (enemy._currentBlockedTime <= 0) enemy.SetPreviousState();
+  return true;
+}
+
+void EnemySystemBase::WanderEvery(EnemyBase& enemy, engine::Vector3 p, float radius, float every) {
+  if (enemy._timeSinceTarget < every) return;
+  if (!enemy.Target.Get()) PickHopDestination(enemy, p, radius);
+  enemy._timeSinceTarget = 0;
+}
+
 void EnemySystemBase::Tick(EnemyBase& enemy, engine::Entity entity, float dt) {
   BurnAndSyncHealth(enemy, entity);
   enemy._timeSinceTarget += dt;

@@ -43,12 +43,18 @@ class EnemySystemBase : public engine::System {
   // About twice a second the destination follows the target.
   void FollowTarget(EnemyBase& enemy);
 
+  // A stunned, scared or dead enemy only counts its blocked time down and then returns to
+  // its previous state (which death refuses). True while it is blocked.
+  static bool CountDownBlock(EnemyBase& enemy, float dt);
+
   // For the hopping enemies, which keep their position component themselves: it follows
   // the object while the enemy lives, and is the tick's p.
   engine::Vector3 FollowObject(EnemyBase& enemy, engine::Entity entity);
   static bool IsHopping(const EnemyBase& enemy);
   // A new destination about `radius` from p, which the enemy turns to face on the ground.
   static void PickHopDestination(EnemyBase& enemy, engine::Vector3 p, float radius);
+  // Every `every` seconds an enemy without a target picks a new hop destination.
+  static void WanderEvery(EnemyBase& enemy, engine::Vector3 p, float radius, float every);
 
   virtual void HandleBehaviors(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
   virtual void HandleStates(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
@@ -90,5 +96,12 @@ class EnemySystem : public EnemySystemBase {
   };
   std::vector<Gathered> _enemies;
 };
+
+// Adds the behaviour system S (made for `runtime`) to its world unless it is there already.
+template <class S>
+void InstallEnemySystem(engine::World& world, engine::Runtime& runtime) {
+  engine::SystemGroup& systems = world.Systems();
+  if (!systems.Find<S>()) systems.Add<S>(runtime);
+}
 
 }  // namespace tamo

@@ -48,7 +48,9 @@ void Enemy_Cardboardbox::TurnVisual(float dt) {
 
 // Where its system has not turned it this frame (a client's copy, or a held box), the box
 // turns and records here, so the lead prediction reads the visual child on every device.
+// A box authored as another kind records like every enemy.
 void Enemy_Cardboardbox::LateUpdate() {
+  if (enemyType != EnemyType::CARDBOARD_BOX) return EnemyBase::LateUpdate();
   if (_turnedInFrame != runtime().Clock().FrameCount()) TurnVisual(runtime().Clock().DeltaTime());
 }
 

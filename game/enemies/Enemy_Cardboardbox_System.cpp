@@ -15,8 +15,7 @@ constexpr float kWanderEvery = 3;
 }  // namespace
 
 void Enemy_Cardboardbox_System::Install(engine::Runtime& runtime) {
-  engine::SystemGroup& systems = runtime.Ecs().Systems();
-  if (!systems.Find<Enemy_Cardboardbox_System>()) systems.Add<Enemy_Cardboardbox_System>(runtime);
+  InstallEnemySystem<Enemy_Cardboardbox_System>(runtime.Ecs(), runtime);
 }
 
 void Enemy_Cardboardbox_System::Tick(EnemyBase& enemy, engine::Entity entity, float dt) {
@@ -47,18 +46,12 @@ void Enemy_Cardboardbox_System::HandleBehaviors(EnemyBase& box, Vector3 p, float
     default:
       return;
   }
-  if (box._timeSinceTarget < kWanderEvery) return;
-  if (!box.Target.Get()) PickHopDestination(box, p, radius);
-  box._timeSinceTarget = 0;
+  WanderEvery(box, p, radius, kWanderEvery);
 }
 
 void Enemy_Cardboardbox_System::HandleStates(EnemyBase& enemy, Vector3 p, float dt) {
   auto& box = static_cast<Enemy_Cardboardbox&>(enemy);
-  if (box.isStateBlockingActions) {
-    box._currentBlockedTime -= dt;
-    if (box._currentBlockedTime <= 0) box.SetPreviousState();
-    return;
-  }
+  if (CountDownBlock(box, dt)) return;
   switch (box.EnemyState.Get()) {
     case State::IDLE:
       if (box.Target.Get() && box.EnemyBehavior.Get() != Behavior::STATIC) box.SetState(State::AIMING);

@@ -52,16 +52,16 @@ void Enemy_Exploder::Attack() {
 // The blast ends the exploder by its own path: out of the match's enemies at once, gone
 // from every device a moment later, its health never run down and no death cry.
 void Enemy_Exploder::Explode() {
-  MatchManager* match = MatchManager::Instance(runtime());
   if (IsClient()) {
     if (const SettingsManager* settings = SettingsManager::Instance(runtime()))
       GuiPort::Of(runtime()).CameraShake(settings->SmallShakeDuration, settings->SmallShakeAmount);
   }
-  // Every client hears the blast where it happened.
-  if (match)
+  if (MatchManager* match = MatchManager::Instance(runtime())) {
+    // Every client hears the blast where it happened.
     match->RpcPlaySound(Audio::SoundsetCategory::EXPLOSIONS, "explosion_enemy", GetTransform().Position(),
                         -1);
-  if (match) match->EnemyDied(this);
+    match->EnemyDied(this);
+  }
   // A change still pending would bring it back to aim or walk.
   _stateHandle.Stop();
   SetState(State::DEAD);

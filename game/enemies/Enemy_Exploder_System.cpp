@@ -64,8 +64,7 @@ void Searching(Enemy_Exploder& exploder, Vector3 p) {
 }  // namespace
 
 void Enemy_Exploder_System::Install(engine::Runtime& runtime) {
-  engine::SystemGroup& systems = runtime.Ecs().Systems();
-  if (!systems.Find<Enemy_Exploder_System>()) systems.Add<Enemy_Exploder_System>(runtime);
+  InstallEnemySystem<Enemy_Exploder_System>(runtime.Ecs(), runtime);
 }
 
 void Enemy_Exploder_System::HandleBehaviors(EnemyBase& enemy, Vector3 p, float) {
@@ -78,11 +77,7 @@ void Enemy_Exploder_System::HandleBehaviors(EnemyBase& enemy, Vector3 p, float) 
 void Enemy_Exploder_System::HandleStates(EnemyBase& enemy, Vector3 p, float dt) {
   auto& exploder = static_cast<Enemy_Exploder&>(enemy);
   if (exploder.EnemyState.Get() != State::DEAD) p = exploder.GetTransform().Position();
-  if (exploder.isStateBlockingActions) {
-    exploder._currentBlockedTime -= dt;
-    if (exploder._currentBlockedTime <= 0) exploder.SetPreviousState();
-    return;
-  }
+  if (CountDownBlock(exploder, dt)) return;
   // Aiming and attacking run on the weapon's timings; without one the exploder only walks.
   const Weapon* weapon = exploder.EquippedWeapon.get();
   State state = exploder.EnemyState.Get();

@@ -37,8 +37,7 @@ void Attacking(Enemy_Firehydrant& hydrant, const Weapon& weapon, float dt) {
 }  // namespace
 
 void Enemy_Firehydrant_System::Install(engine::Runtime& runtime) {
-  engine::SystemGroup& systems = runtime.Ecs().Systems();
-  if (!systems.Find<Enemy_Firehydrant_System>()) systems.Add<Enemy_Firehydrant_System>(runtime);
+  InstallEnemySystem<Enemy_Firehydrant_System>(runtime.Ecs(), runtime);
 }
 
 // A burning hydrant burns as every other enemy does: through its entity's health, once a
@@ -68,18 +67,12 @@ void Enemy_Firehydrant_System::HandleBehaviors(EnemyBase& hydrant, Vector3 p, fl
     default:
       return;
   }
-  if (hydrant._timeSinceTarget < kWanderEvery) return;
-  if (!hydrant.Target.Get()) PickHopDestination(hydrant, p, radius);
-  hydrant._timeSinceTarget = 0;
+  WanderEvery(hydrant, p, radius, kWanderEvery);
 }
 
 void Enemy_Firehydrant_System::HandleStates(EnemyBase& enemy, Vector3 p, float dt) {
   auto& hydrant = static_cast<Enemy_Firehydrant&>(enemy);
-  if (hydrant.isStateBlockingActions) {
-    hydrant._currentBlockedTime -= dt;
-    if (hydrant._currentBlockedTime <= 0) hydrant.SetPreviousState();
-    return;
-  }
+  if (CountDownBlock(hydrant, dt)) return;
   const Weapon* weapon = hydrant.EquippedWeapon.get();
   switch (hydrant.EnemyState.Get()) {
     case State::IDLE:

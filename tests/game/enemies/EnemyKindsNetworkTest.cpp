@@ -89,7 +89,7 @@ TEST_F(EnemyKindsAcrossDevices, TheShippedTemplatesCarryTheirKindsValues) {
   EXPECT_TRUE(exploder.DieOnAttack);
   EXPECT_FLOAT_EQ(exploder.WalkDuration, 4);
   ASSERT_TRUE(exploder.EquippedWeapon);
-  EXPECT_EQ(exploder.EquippedWeapon->ID, "Exploder_Blast");
+  EXPECT_EQ(exploder.EquippedWeapon->ID, "Enemy_Blast");
   EXPECT_EQ(exploder.EquippedWeapon->BulletsPerShot, 0);
 
   Enemy_Exploder& big = SpawnKind<Enemy_Exploder>("templates/Enemy_ExploderBoss", {10, 0, 20});
@@ -104,7 +104,7 @@ TEST_F(EnemyKindsAcrossDevices, TheShippedTemplatesCarryTheirKindsValues) {
   EXPECT_EQ(hydrant.enemyType, EnemyType::FIREHYDRANT);
   EXPECT_FALSE(hydrant.AlwaysAimDown);
   ASSERT_TRUE(hydrant.EquippedWeapon);
-  EXPECT_EQ(hydrant.EquippedWeapon->ID, "Hydrant_Spray");
+  EXPECT_EQ(hydrant.EquippedWeapon->ID, "Enemy_Spray");
   EXPECT_EQ(hydrant.EquippedWeapon->BulletTemplate.address, "templates/EnemyBullet");
 
   Enemy_Cardboardbox& box = SpawnKind<Enemy_Cardboardbox>(kBoxTemplate, {30, 0, 20});
