@@ -42,11 +42,19 @@ void EnemySystemBase::FollowTarget(EnemyBase& enemy) {
   }
 }
 
-engine::Vector3 EnemySystemBase::FollowObject(EnemyBase& enemy, engine::Entity entity) {
-  EnemyPosition* position = _runtime.Ecs().Get<EnemyPosition>(entity);
-  if (!position) return enemy.GetTransform().Position();
-  if (enemy.EnemyState.Get() != State::DEAD) position->Value = enemy.GetTransform().Position();
-  return position->Value;
+void EnemySystemBase::HopperTick(EnemyBase& enemy, engine::Entity entity, float dt) {
+  BurnAndSyncHealth(enemy, entity);
+  engine::Vector3 p = enemy.GetTransform().Position();
+  if (EnemyPosition* position = _runtime.Ecs().Get<EnemyPosition>(entity)) {
+    if (enemy.EnemyState.Get() != State::DEAD) position->Value = p;
+    p = position->Value;
+  }
+  enemy._timeSinceTarget += dt;
+  enemy._targetRefreshcurInterval += dt;
+  if (enemy.isOnFire) enemy.burnTimer -= dt;
+  HandleBehaviors(enemy, p, dt);
+  HandleStates(enemy, p, dt);
+  if (!IsHopping(enemy)) FollowTarget(enemy);
 }
 
 bool EnemySystemBase::IsHopping(const EnemyBase& enemy) {

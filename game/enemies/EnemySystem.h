@@ -47,9 +47,10 @@ class EnemySystemBase : public engine::System {
   // its previous state (which death refuses). True while it is blocked.
   static bool CountDownBlock(EnemyBase& enemy, float dt);
 
-  // For the hopping enemies, which keep their position component themselves: it follows
-  // the object while the enemy lives, and is the tick's p.
-  engine::Vector3 FollowObject(EnemyBase& enemy, engine::Entity entity);
+  // The tick of the hopping enemies: as Tick, but their position component follows the
+  // object only while they live (p is the component's), and their destination follows a
+  // target only between hops.
+  void HopperTick(EnemyBase& enemy, engine::Entity entity, float dt);
   static bool IsHopping(const EnemyBase& enemy);
   // A new destination about `radius` from p, which the enemy turns to face on the ground.
   static void PickHopDestination(EnemyBase& enemy, engine::Vector3 p, float radius);

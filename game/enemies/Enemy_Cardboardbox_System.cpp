@@ -18,18 +18,12 @@ void Enemy_Cardboardbox_System::Install(engine::Runtime& runtime) {
   InstallEnemySystem<Enemy_Cardboardbox_System>(runtime.Ecs(), runtime);
 }
 
+// The visual child turns first; the pause between hops counts in every state.
 void Enemy_Cardboardbox_System::Tick(EnemyBase& enemy, engine::Entity entity, float dt) {
   auto& box = static_cast<Enemy_Cardboardbox&>(enemy);
   if (box.enemyType == EnemyType::CARDBOARD_BOX) box.TurnVisual(dt);
-  BurnAndSyncHealth(box, entity);
-  const Vector3 p = FollowObject(box, entity);
   box._currentTimeBetweenJumps += dt;
-  box._timeSinceTarget += dt;
-  box._targetRefreshcurInterval += dt;
-  if (box.isOnFire) box.burnTimer -= dt;
-  HandleBehaviors(box, p, dt);
-  HandleStates(box, p, dt);
-  if (!IsHopping(box)) FollowTarget(box);
+  HopperTick(box, entity, dt);
 }
 
 void Enemy_Cardboardbox_System::HandleBehaviors(EnemyBase& box, Vector3 p, float) {

@@ -43,14 +43,7 @@ void Enemy_Firehydrant_System::Install(engine::Runtime& runtime) {
 // A burning hydrant burns as every other enemy does: through its entity's health, once a
 // second.
 void Enemy_Firehydrant_System::Tick(EnemyBase& enemy, engine::Entity entity, float dt) {
-  BurnAndSyncHealth(enemy, entity);
-  const Vector3 p = FollowObject(enemy, entity);
-  enemy._timeSinceTarget += dt;
-  enemy._targetRefreshcurInterval += dt;
-  if (enemy.isOnFire) enemy.burnTimer -= dt;
-  HandleBehaviors(enemy, p, dt);
-  HandleStates(enemy, p, dt);
-  if (!IsHopping(enemy)) FollowTarget(enemy);
+  HopperTick(enemy, entity, dt);
 }
 
 void Enemy_Firehydrant_System::HandleBehaviors(EnemyBase& hydrant, Vector3 p, float) {
