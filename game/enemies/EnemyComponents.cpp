@@ -4,6 +4,9 @@
 #include "engine/ecs/EntityLink.h"
 #include "game/enemies/EnemyBase.h"
 #include "game/enemies/Enemy_Boss.h"
+#include "game/enemies/Enemy_Cardboardbox.h"
+#include "game/enemies/Enemy_Exploder.h"
+#include "game/enemies/Enemy_Firehydrant.h"
 #include "game/enemies/Enemy_Grunt.h"
 #include "game/enemies/Hybrid_DestroyMe.h"
 #include "game/enemies/Hybrid_EnemySpawnPoint.h"
@@ -73,6 +76,17 @@ void RegisterEnemyComponents(engine::ComponentTypes& types) {
       .Field("SpawnTime", &Hybrid_EnemySpawnPoint::SpawnTime)
       .Field("MaxEnemies", &Hybrid_EnemySpawnPoint::MaxEnemies)
       .Field("EnemyCount", &Hybrid_EnemySpawnPoint::EnemyCount);
+
+  // The exploder, the fire hydrant and the cardboard box.
+  auto exploder = types.Register<Enemy_Exploder>("Enemy_Exploder");
+  RegisterEnemyFields(exploder);
+  exploder.Field("DieOnAttack", &Enemy_Exploder::DieOnAttack)
+      .Field("WalkDuration", &Enemy_Exploder::WalkDuration);
+  auto hydrant = types.Register<Enemy_Firehydrant>("Enemy_Firehydrant");
+  RegisterEnemyFields(hydrant);
+  hydrant.Field("AlwaysAimDown", &Enemy_Firehydrant::AlwaysAimDown);
+  auto box = types.Register<Enemy_Cardboardbox>("Enemy_Cardboardbox");
+  RegisterEnemyFields(box);
 }
 
 }  // namespace tamo

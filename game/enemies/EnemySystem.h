@@ -33,10 +33,30 @@ class EnemySystemBase : public engine::System {
   // The enemy's agent stops; its next state change starts it again.
   void Hold(EnemyBase& enemy);
   // One frame of one enemy: burning, health into the enemy, timers, the type's two steps
-  // and the destination following the target.
-  void Tick(EnemyBase& enemy, engine::Entity entity, float dt);
+  // and the destination following the target. The hopping enemies order it their own way.
+  virtual void Tick(EnemyBase& enemy, engine::Entity entity, float dt);
 
  protected:
+  // The parts of a tick the types share: a due burn tick lowers the entity's health, and
+  // the entity's health reaches the enemy (which dies below 1).
+  void BurnAndSyncHealth(EnemyBase& enemy, engine::Entity entity);
+  // About twice a second the destination follows the target.
+  void FollowTarget(EnemyBase& enemy);
+
+  // A stunned, scared or dead enemy only counts its blocked time down and then returns to
+  // its previous state (which death refuses). True while it is blocked.
+  static bool CountDownBlock(EnemyBase& enemy, float dt);
+
+  // The tick of the hopping enemies: as Tick, but their position component follows the
+  // object only while they live (p is the component's), and their destination follows a
+  // target only between hops.
+  void HopperTick(EnemyBase& enemy, engine::Entity entity, float dt);
+  static bool IsHopping(const EnemyBase& enemy);
+  // A new destination about `radius` from p, which the enemy turns to face on the ground.
+  static void PickHopDestination(EnemyBase& enemy, engine::Vector3 p, float radius);
+  // Every `every` seconds an enemy without a target picks a new hop destination.
+  static void WanderEvery(EnemyBase& enemy, engine::Vector3 p, float radius, float every);
+
   virtual void HandleBehaviors(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
   virtual void HandleStates(EnemyBase& enemy, engine::Vector3 p, float dt) = 0;
   // Added to the refresh interval each frame, so enemies do not all re-path together.
@@ -77,5 +97,12 @@ class EnemySystem : public EnemySystemBase {
   };
   std::vector<Gathered> _enemies;
 };
+
+// Adds the behaviour system S (made for `runtime`) to its world unless it is there already.
+template <class S>
+void InstallEnemySystem(engine::World& world, engine::Runtime& runtime) {
+  engine::SystemGroup& systems = world.Systems();
+  if (!systems.Find<S>()) systems.Add<S>(runtime);
+}
 
 }  // namespace tamo
