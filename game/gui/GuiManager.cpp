@@ -69,6 +69,8 @@ void GuiManager::Awake() {
     return;
   }
   state.instance = this;
+  // The screen layers outlive the rooms loaded under them.
+  if (!Owner().Parent()) runtime().DontDestroyOnLoad(&Owner());
   BindPort();
 }
 
