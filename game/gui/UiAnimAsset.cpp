@@ -1,5 +1,6 @@
 #include "game/gui/UiAnimAsset.h"
 
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -29,35 +30,35 @@ bool ReadAsset(const nlohmann::json& json, UiAnimAssetBase& asset, std::string& 
     return false;
   }
   const float flat = asset.kind == UiAnimAssetBase::Kind::ImageColorAsset ? 1.f : 0.f;
+  const std::map<std::string, bool*> flags = {{"looping", &asset.looping},
+                                              {"playOnAwake", &asset.playOnAwake},
+                                              {"playOnEnable", &asset.playOnEnable},
+                                              {"rotation", &asset.rotation},
+                                              {"position", &asset.position},
+                                              {"scale", &asset.scale},
+                                              {"RValue", &asset.RValue},
+                                              {"GValue", &asset.GValue},
+                                              {"BValue", &asset.BValue},
+                                              {"AlphaValue", &asset.AlphaValue}};
+  const std::map<std::string, AnimationCurve*> curves = {
+      {"xRotationCurve", &asset.xRotationCurve},  {"yRotationCurve", &asset.yRotationCurve},
+      {"zRotationCurve", &asset.zRotationCurve},  {"xPositionCurve", &asset.xPositionCurve},
+      {"yPositionCurve", &asset.yPositionCurve},  {"xScaleCurve", &asset.xScaleCurve},
+      {"yScaleCurve", &asset.yScaleCurve},        {"rValueCurve", &asset.rValueCurve},
+      {"gValueCurve", &asset.gValueCurve},        {"bValueCurve", &asset.bValueCurve},
+      {"alphaValueCurve", &asset.alphaValueCurve}};
   for (auto& [key, value] : json.items()) {
     const auto flag = [&](bool& into) {
       if (!value.is_boolean()) return error = "\"" + key + "\" must be true or false", false;
       into = value.get<bool>();
       return true;
     };
-    const std::map<std::string, bool*> flags = {{"looping", &asset.looping},
-                                                {"playOnAwake", &asset.playOnAwake},
-                                                {"playOnEnable", &asset.playOnEnable},
-                                                {"rotation", &asset.rotation},
-                                                {"position", &asset.position},
-                                                {"scale", &asset.scale},
-                                                {"RValue", &asset.RValue},
-                                                {"GValue", &asset.GValue},
-                                                {"BValue", &asset.BValue},
-                                                {"AlphaValue", &asset.AlphaValue}};
-    const std::map<std::string, AnimationCurve*> curves = {
-        {"xRotationCurve", &asset.xRotationCurve},  {"yRotationCurve", &asset.yRotationCurve},
-        {"zRotationCurve", &asset.zRotationCurve},  {"xPositionCurve", &asset.xPositionCurve},
-        {"yPositionCurve", &asset.yPositionCurve},  {"xScaleCurve", &asset.xScaleCurve},
-        {"yScaleCurve", &asset.yScaleCurve},        {"rValueCurve", &asset.rValueCurve},
-        {"gValueCurve", &asset.gValueCurve},        {"bValueCurve", &asset.bValueCurve},
-        {"alphaValueCurve", &asset.alphaValueCurve}};
     if (key == "kind") continue;
     if (key == "name") {
       if (!value.is_string()) return error = "\"name\" must be a text", false;
       asset.name = value.get<std::string>();
     } else if (key == "durationInSeconds") {
-      if (!value.is_number() || value.get<float>() < 0)
+      if (!value.is_number() || !(value.get<float>() >= 0) || !std::isfinite(value.get<float>()))
         return error = "\"durationInSeconds\" must be 0 or more", false;
       asset.durationInSeconds = value.get<float>();
     } else if (auto f = flags.find(key); f != flags.end()) {
@@ -70,10 +71,7 @@ bool ReadAsset(const nlohmann::json& json, UiAnimAssetBase& asset, std::string& 
       return false;
     }
   }
-  for (AnimationCurve* curve :
-       {&asset.xRotationCurve, &asset.yRotationCurve, &asset.zRotationCurve, &asset.xPositionCurve,
-        &asset.yPositionCurve, &asset.xScaleCurve, &asset.yScaleCurve, &asset.rValueCurve, &asset.gValueCurve,
-        &asset.bValueCurve, &asset.alphaValueCurve})
+  for (const auto& [name, curve] : curves)
     if (curve->Empty()) *curve = AnimationCurve::Constant(flat);
   return true;
 }

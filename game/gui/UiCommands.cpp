@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/LogSink.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PreferencesStore.h"
@@ -38,7 +39,7 @@ std::optional<bool> ReadBoolText(const std::string& text) {
 
 bool StrictBool(const std::string& text) {
   std::optional<bool> value = ReadBoolText(text);
-  if (!value) throw std::runtime_error("'" + text + "' is neither True nor False");
+  if (!value) throw std::runtime_error("'" + engine::OutsideText(text) + "' is neither True nor False");
   return *value;
 }
 
@@ -97,7 +98,7 @@ void SkillSelected(UiInputManager& input, const std::string& json) {
   int index = 0;
   auto [end, error] = std::from_chars(p.data(), p.data() + p.size(), index);
   if (p.empty() || error != std::errc() || end != p.data() + p.size())
-    throw std::runtime_error("'" + p + "' is not a whole number");
+    throw std::runtime_error("'" + engine::OutsideText(p) + "' is not a whole number");
   WithView<SkillSelectionView>(input, [&](SkillSelectionView& view) { view.SetSelection(index); });
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/LogSink.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneObject.h"
@@ -49,7 +50,7 @@ bool UiInputManager::parameterstruct::FromJson(const std::string& text, paramete
                                                std::string& error) {
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) {
-    error = "the command record is not a JSON object: '" + text + "'";
+    error = "the command record is not a JSON object: '" + engine::OutsideText(text) + "'";
     return false;
   }
   parameterstruct read;
@@ -119,7 +120,8 @@ void UiInputManager::CallInputMethod(const std::string& methodName, const std::s
   } else {
     Debug::Log(runtime(),
                "METHOD \"" + methodName + "\" NOT FOUND, PLEASE CHECK YOUR SPELLING OR IMPLEMENT ONE!");
-    Debug::LogError(runtime(), "No UI command is named '" + methodName + "' (called with " + param + ")");
+    Debug::LogError(runtime(), "No UI command is named '" + engine::OutsideText(methodName) +
+                                   "' (called with " + engine::OutsideText(param, 256) + ")");
   }
   parameterstruct record;
   std::string ignored;

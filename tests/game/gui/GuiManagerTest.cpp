@@ -33,7 +33,9 @@ TEST(GuiManager, EveryHeaderTheGameUsesOpensFromItsTemplateOnItsCanvas) {
   device.Do([&] { GuiPort::Of(device.runtime).OpenPopup("RevivePopup"); });
   EXPECT_NE(device.ShowingPopup("RevivePopup"), nullptr);
   for (const char* message : {"MatchEndMessage", "basicmessage"})
-    EXPECT_NE(device.gui->getMessageByName(message), nullptr) << message;
+    ASSERT_NE(device.gui->getMessageByName(message), nullptr) << message;
+  // The disconnect message carries an address someone typed: it is shown, never read as markup.
+  EXPECT_FALSE(device.gui->getMessageByName("basicmessage")->Owner().GetComponent<engine::Text>()->richText);
   // The templates themselves never wake or show.
   EXPECT_EQ(device.gui->getWindowByHeader("PauseMenu")->TimesOpened(), 0);
   EXPECT_FALSE(device.gui->getWindowByHeader("PauseMenu")->Owner().ActiveInHierarchy());

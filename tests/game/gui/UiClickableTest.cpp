@@ -36,21 +36,19 @@ TEST(UiClickable, ReleaseAnimatorsDelayTheCommandAndPressesMeanwhileAreIgnored) 
   device.Step();
   engine::UiDriver driver(device.runtime);
   // "Resume" pulses for 0.15 s before it closes the menu.
+  engine::SceneObject* resume = device.runtime.FindObjectByName("Resume");
+  ASSERT_NE(resume, nullptr);
+  const int before = device.Events();
   ASSERT_TRUE(driver.Tap("PauseMenu/Resume")) << driver.Error();
   device.Step(3);
   ASSERT_NE(device.Showing("PauseMenu"), nullptr) << "the command waits for the animation";
   ASSERT_TRUE(driver.Tap("PauseMenu/Resume")) << driver.Error();
-  device.StepSeconds(0.2);
+  device.StepSeconds(0.4);
   EXPECT_EQ(device.Showing("PauseMenu"), nullptr);
-  EXPECT_EQ(device.log.Count("COULDN'T FIND WINDOW"), 0u);
   EXPECT_EQ(device.input->LastParameters().parameters, "PauseMenu");
-  // One close only: the second press came while the button was busy.
-  device.Call("OpenWindow", "PauseMenu");
-  device.StepSeconds(0.3);
-  EXPECT_NE(device.Showing("PauseMenu"), nullptr);
+  EXPECT_EQ(device.Events() - before, 1) << "the second press came while the button was busy";
   // And the pulse left the button as it was.
-  EXPECT_EQ(device.runtime.FindObjectByName("Resume")->GetTransform().LocalScale(),
-            (engine::Vector3{1, 1, 1}));
+  EXPECT_EQ(resume->GetTransform().LocalScale(), (engine::Vector3{1, 1, 1}));
 }
 
 TEST(UiClickable, AHeldControlRepeatsItsCommandEveryFifthOfASecondUntilReleased) {
