@@ -87,7 +87,9 @@ void GuiManager::Start() {
 }
 
 void GuiManager::OnDestroy() {
-  if (Instance(runtime()) != this) return;
+  // Instance() no longer answers for a manager being destroyed, so the state is asked.
+  GuiManagerState* state = runtime().GetServices().Find<GuiManagerState>();
+  if (!state || state->instance.Get() != this) return;
   _isReady = false;
   for (engine::Ref<engine::Canvas>* canvas : {&MenuCanvas, &MenuOverlayCanvas, &WindowCanvas, &PopUpCanvas,
                                               &HUDOverlayCanvas, &HUDControlsCanvas, &AlwaysOnTopCanvas})

@@ -91,7 +91,10 @@ GuiMessageBase* GuiManager::ShowMessage(const std::string& messageName, bool ins
 void GuiManager::ShowMessage(GuiMessageBase* gmb, bool autoHide) {
   if (!gmb) return;
   _MessageStack.emplace_back(gmb);
-  if (autoHide) runtime().StartRoutine(showMessageOnScreenCor(engine::Ref<GuiMessageBase>(gmb)));
+  // Bound to the manager: the routine works on its message list.
+  if (autoHide)
+    runtime().StartRoutine(showMessageOnScreenCor(engine::Ref<GuiMessageBase>(gmb)), engine::Segment::Update,
+                           this);
 }
 
 GuiMessageBase* GuiManager::ShowMessage(const std::string& header, const std::string& message, float duration,
