@@ -114,12 +114,15 @@ void ReviveFree(UiInputManager& input, const std::string& json) {
 void QuitToMenu(UiInputManager& input, const std::string& json) {
   input.Parse(json);
   TamoNetworkManager& network = Network(input);
+  // The window closes first: while the player is still in the match, a pausing window's
+  // close reaches the server as a resume. Closed after leaving, it would leave everyone
+  // else frozen in a match paused by a player who has gone.
+  CloseWindow(input, json);
   if (network.Server().Active()) {
     network.StopHost();
   } else if (network.isNetworkActive()) {
     network.StopClient();
   }
-  CloseWindow(input, json);
   SetState(input, GUISTATES::MAINMENU);
 }
 
