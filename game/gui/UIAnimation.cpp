@@ -48,6 +48,8 @@ void UIAnimationBase::pause() {
 
 void UIAnimationBase::playInEditor(bool test) {
   if (!test) return End();
+  End();
+  CapturePreviewStart();
   StartRun(engine::Segment::EditorUpdate);
 }
 
@@ -120,6 +122,10 @@ void UIImageColorAnimation::Awake() {
   }
   _origColor = _newColor = _myImage->color;
   UIAnimationBase::Awake();
+}
+
+void UIImageColorAnimation::CapturePreviewStart() {
+  if (engine::Image* image = _myImage.Get()) _origColor = _newColor = image->color;
 }
 
 void UIImageColorAnimation::Apply(float time) {

@@ -48,6 +48,8 @@ class UIAnimationBase : public engine::Behaviour {
 
  protected:
   virtual void CaptureStart() = 0;
+  // The preview starts from what the element shows now.
+  virtual void CapturePreviewStart() {}
   virtual void Apply(float time) = 0;
   virtual void Restore() = 0;
   // Where curves that are not authored stand.
@@ -82,6 +84,7 @@ class UIImageColorAnimation : public UIAnimationBase {
  protected:
   // The starting colour is the one the image had when the component was created.
   void CaptureStart() override {}
+  void CapturePreviewStart() override;
   void Apply(float time) override;
   void Restore() override;
   float FlatValue() const override { return 1; }
