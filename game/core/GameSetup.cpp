@@ -13,6 +13,7 @@
 #include "game/core/PoolManager.h"
 #include "game/core/SceneLoader.h"
 #include "game/enemies/EnemyBase.h"
+#include "game/gui/GuiManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
@@ -54,6 +55,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterAudioComponents(types);
   RegisterPoolComponents(types);
   RegisterEffectComponents(types);
+  UGUI::RegisterGuiComponents(types);
   CollisionLayers::Install(runtime);
   InstallBulletHits(runtime);
 }
