@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/BotClients.h"
 #include "app/GameDevice.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
@@ -13,6 +14,30 @@
 #include "engine/scene/SceneManager.h"
 
 namespace tamo::app {
+
+namespace {
+
+// After the match's end a bot client stays this long, so the end reaches its screen; a host
+// stays at least as long again and until its clients have left, at most the second figure.
+constexpr double ClientStaysAfterEnd = 1.0;
+constexpr double HostStaysAfterEnd = 2.0;
+constexpr double HostWaitsForLeavers = 6.0;
+
+// Whether the run of bots only is over: the device (and its in-process bots) saw the match
+// end and have stayed as long as they stay.
+bool BotRunOver(GameDevice& device, BotClients& bots, double sinceEnd) {
+  const bool host = device.options().role == NetRole::Host;
+  if (!host) {
+    if (sinceEnd >= ClientStaysAfterEnd) device.Leave();
+    return sinceEnd >= ClientStaysAfterEnd;
+  }
+  for (const auto& bot : bots.Devices())
+    if (bot->FinishedMatch() && sinceEnd >= ClientStaysAfterEnd) bot->Leave();
+  if (sinceEnd < HostStaysAfterEnd) return false;
+  return device.PlayerCount() <= 1 || sinceEnd >= HostWaitsForLeavers;
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options, const std::vector<std::string>& args,
                 const std::function<bool()>& stopRequested) {
@@ -33,11 +58,24 @@ int RunHeadless(const Options& options, const std::vector<std::string>& args,
   double nextStatus = options.statusInterval;
   bool inMatch = false;
   int frames = 0;
+  BotClients bots(options);
+  std::string botError;
+  double matchEndedAt = -1;
   while (!runtime.Device().QuitRequested() && !stopRequested()) {
     if (options.frames && frames >= *options.frames) break;
     device.Step(options.step);
+    bots.Step(options.step);
     ++frames;
     if (device.State() == RoleState::Failed) break;
+    if (options.bots > 0 && !bots.Joined() && device.State() == RoleState::Running &&
+        !bots.Join(device, botError))
+      break;
+    if (!bots.Failures().empty()) break;
+    if (options.bot && device.FinishedMatch()) {
+      const double now = runtime.Clock().UnscaledTime();
+      if (matchEndedAt < 0) matchEndedAt = now;
+      if (BotRunOver(device, bots, now - matchEndedAt)) break;
+    }
     if (statusLines) {
       // A line when this device is in the match, then one every interval.
       bool cameIn = device.Joined() && !inMatch;
@@ -58,11 +96,19 @@ int RunHeadless(const Options& options, const std::vector<std::string>& args,
   if (device.State() == RoleState::Failed) {
     std::cerr << "tamo: " << device.Failure() << "\n";
     if (exitCode == 0) exitCode = device.FailureExitCode();
-  } else if (options.role == NetRole::Client && !device.Joined()) {
+  } else if (!botError.empty()) {
+    std::cerr << "tamo: " << botError << "\n";
+    if (exitCode == 0) exitCode = 2;
+  } else if (!bots.Failures().empty()) {
+    for (const std::string& failure : bots.Failures()) std::cerr << "tamo: " << failure << "\n";
+    if (exitCode == 0) exitCode = 1;
+  } else if (options.role == NetRole::Client && !device.Joined() && !device.FinishedMatch()) {
     // Stopped before the match took this player in: the run did not do what was asked.
     std::cerr << "tamo: did not join " << device.JoinAddress() << " in " << frames << " frames\n";
     if (exitCode == 0) exitCode = 1;
   }
+  for (const std::string& line : bots.SummaryLines()) std::cout << line << "\n";
+  if (device.FinishedMatch()) std::cout << "tamo: " << SummaryText(*device.FinishedMatch()) << "\n";
   std::cout << fmt::format(
       "tamo: {} frames, {:.3f} s of game time, scene '{}', {} objects, profile '{}', exit {}{}\n", frames,
       runtime.Clock().Time(), runtime.Scenes().ActiveSceneName(), runtime.ObjectCount(), options.profile,

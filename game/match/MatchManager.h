@@ -129,6 +129,9 @@ class MatchManager : public engine::NetworkBehaviour {
   void UpdateKills(const std::string& playerId, int value, float HP);
   engine::ClientRpc<std::string, int> RpcUpdateKills{this, "RpcUpdateKills",
                                                      &MatchManager::RpcUpdateKillsClient};
+  // Client side: every player's kill count as the server last announced it, by identity
+  // (what a client knows of the others' kills, for the match's summary).
+  const std::map<std::string, int>& AnnouncedKills() const { return _announcedKills; }
   // Server-only: shows a player its record as it stands (kills, experience, level) without
   // changing it; what a player object's start asks for, so a rejoin keeps its progress.
   void RefreshPlayerProgress(const std::string& playerId);
@@ -272,6 +275,7 @@ class MatchManager : public engine::NetworkBehaviour {
   void SendPlayersToNextStart(bool teleport);
 
   std::string _identityKey;
+  std::map<std::string, int> _announcedKills;
   std::map<std::string, engine::Sha256Digest> _identityProofs;
 
   float _victoryMessageShowDuration = 2;
