@@ -43,7 +43,8 @@ void RegisterMatchComponents(engine::ComponentTypes& types) {
       .Field("HpDifficultyModifierPerRoom", &M::HpDifficultyModifierPerRoom)
       .Field("XpPerLevel", &M::XpPerLevel)
       .Field("XpPerKill", &M::XpPerKill)
-      .Field("MaxLevel", &M::MaxLevel);
+      .Field("MaxLevel", &M::MaxLevel)
+      .Field("ReadyTimeout", &M::ReadyTimeout);
 }
 
 MatchManager* MatchManager::Instance() { return engine::DeviceInstance<MatchManager>::Get(); }

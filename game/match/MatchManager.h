@@ -68,6 +68,9 @@ class MatchManager : public engine::NetworkBehaviour {
   int XpPerLevel = 100;
   float XpPerKill = 10;
   int MaxLevel = 10;
+  // Seconds of real time the room sequence waits for a player's ready report (arrival,
+  // skill choice, transition screen) before it goes on without it and logs who held it.
+  float ReadyTimeout = 60;
 
   // --- replicated state (in this order on the wire) -------------------------------
   engine::SyncVar<MatchResult> matchResult{
@@ -253,6 +256,8 @@ class MatchManager : public engine::NetworkBehaviour {
   void RaiseEverywhere(const std::string& eventName);
   void RaiseEverywhere(const std::string& eventName, const std::string& text);
   engine::Routine WaitForReady();
+  // The players still not ready are logged by name and waited for no longer.
+  void StopWaitingForReady();
   void RpcSetGameSpeedClient(float value);
   void RpcSetCeaseFireClient(bool cease);
   void RpcPlayMenuSoundClient(Audio::SoundsetCategory category, std::string setName, int forceIndex);
@@ -285,6 +290,8 @@ class MatchManager : public engine::NetworkBehaviour {
   // The room scene whose load the sequence last acted on. The same name again, with no
   // scene change asked for since, is the "SceneLoaded" of a client joining mid-match.
   std::string _roomInPlay;
+  // The room in play has had its end (MatchEnd); the next room's start clears it.
+  bool _roomEnded = false;
   engine::RoutineHandle _pauseHandle;
 
   // The server's game speed and cease fire as replicated state, so that a client that

@@ -34,11 +34,12 @@ TEST_P(BotOptions, AreReadIntoTheOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, BotOptions,
-    ::testing::Values(BotCase{"NoneByDefault", {"--host"}, false, 0, {}},
-                      BotCase{"AHostsOwnPlayer", {"--host", "--bot"}, true, 0, {}},
-                      BotCase{"AJoinersOwnPlayer", {"--connect", "127.0.0.1", "--bot"}, true, 0, {}},
-                      BotCase{"AHostWithBotsOnly", {"--host", "--bot", "--bots", "2", "--rooms", "3"}, true, 2, 3},
-                      BotCase{"AServerPlaysFewRooms", {"--server", "--rooms", "1"}, false, 0, 1}),
+    ::testing::Values(
+        BotCase{"NoneByDefault", {"--host"}, false, 0, {}},
+        BotCase{"AHostsOwnPlayer", {"--host", "--bot"}, true, 0, {}},
+        BotCase{"AJoinersOwnPlayer", {"--connect", "127.0.0.1", "--bot"}, true, 0, {}},
+        BotCase{"AHostWithBotsOnly", {"--host", "--bot", "--bots", "2", "--rooms", "3"}, true, 2, 3},
+        BotCase{"AServerPlaysFewRooms", {"--server", "--rooms", "1"}, false, 0, 1}),
     [](const ::testing::TestParamInfo<BotCase>& param) { return param.param.name; });
 
 struct BadBotCase {

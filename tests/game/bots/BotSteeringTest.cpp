@@ -29,18 +29,18 @@ TEST_P(Dodge, StepsAsideFromWhatComes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bots, Dodge,
-    ::testing::Values(
-        DodgeCase{"NoBulletsNoDodge", {}, {}},
-        // Passing on the bot's left (x < 0): the bot steps right, away from its line.
-        DodgeCase{"OffTheLineOfFlight", {{{-1, 0, 3}, {0, 0, -10}}}, {1, 0, 0}},
-        // Straight at the bot: either side will do; this one is the left of its heading.
-        DodgeCase{"StraightAtTheBot", {{{0, 0, 3}, {0, 0, -10}}}, {1, 0, 0}},
-        DodgeCase{"FlyingAway", {{{0, 0, 3}, {0, 0, 10}}}, {}},
-        DodgeCase{"TooFarToMatter", {{{0, 0, DodgeRadius + 1}, {0, 0, -10}}}, {}},
-        // Velocity unknown on this device: straight away from the bullet.
-        DodgeCase{"UnknownFlightMovesAway", {{{0, 0, 2}, {}}}, {0, 0, -1}},
-        // Two bullets from either side along the same line cancel their pushes sideways.
-        DodgeCase{"OpposedPushesCancel", {{{-1, 0, 3}, {0, 0, -10}}, {{1, 0, 3}, {0, 0, -10}}}, {}}),
+    ::testing::Values(DodgeCase{"NoBulletsNoDodge", {}, {}},
+                      // Passing on the bot's left (x < 0): the bot steps right, away from its line.
+                      DodgeCase{"OffTheLineOfFlight", {{{-1, 0, 3}, {0, 0, -10}}}, {1, 0, 0}},
+                      // Straight at the bot: either side will do; this one is the left of its heading.
+                      DodgeCase{"StraightAtTheBot", {{{0, 0, 3}, {0, 0, -10}}}, {1, 0, 0}},
+                      DodgeCase{"FlyingAway", {{{0, 0, 3}, {0, 0, 10}}}, {}},
+                      DodgeCase{"TooFarToMatter", {{{0, 0, DodgeRadius + 1}, {0, 0, -10}}}, {}},
+                      // Velocity unknown on this device: straight away from the bullet.
+                      DodgeCase{"UnknownFlightMovesAway", {{{0, 0, 2}, {}}}, {0, 0, -1}},
+                      // Two bullets from either side along the same line cancel their pushes sideways.
+                      DodgeCase{
+                          "OpposedPushesCancel", {{{-1, 0, 3}, {0, 0, -10}}, {{1, 0, 3}, {0, 0, -10}}}, {}}),
     [](const ::testing::TestParamInfo<DodgeCase>& param) { return param.param.name; });
 
 TEST(BotSteering, FlatDropsTheHeightAndKeepsUnitLength) {
