@@ -1,5 +1,6 @@
-// Faults a match with bots must ride out: a player whose device never reports ready, and a
-// room's end that comes twice. Each ends in a logged, consistent state.
+// Faults a match must ride out: a player whose device never reports ready, a room's end that
+// comes twice, a player leaving while the others move on. Each ends in a logged, consistent
+// state.
 #include <gtest/gtest.h>
 
 #include "game/bots/BotPlayer.h"
@@ -12,6 +13,15 @@ using Result = MatchManager::MatchResult;
 
 bool FightOn(GameSession& session) {
   return session.host->Match()->matchStarted.Get() && session.FightOnEverywhere();
+}
+
+// Every open skill choice closes as if each player had left it unpicked.
+void CloseChoices(GameSession& session) {
+  session.host->Do([&] {
+    for (const MatchManager::PlayerData& record : session.host->Match()->players)
+      while (const std::vector<int>* offer = session.host->Skills()->OpenOfferOf(record.playerID))
+        if (offer->empty() || !session.host->Skills()->TakePick(record.playerID, offer->front())) break;
+  });
 }
 
 TEST(MatchFaults, APlayerWhoNeverReportsReadyIsWaitedForUntilTheTimeOutAndNamed) {
@@ -48,9 +58,7 @@ TEST(MatchFaults, ASecondEndOfTheSameRoomIsLoggedAndChangesNothing) {
   EXPECT_EQ(session.host->log.Count("MatchEnd: the room has already ended"), 2u);
 
   ASSERT_TRUE(session.StepUntil([&] {
-    for (const MatchManager::PlayerData& record : match.players)
-      while (const std::vector<int>* offer = session.host->Skills()->OpenOfferOf(record.playerID))
-        if (offer->empty() || !session.host->Skills()->TakePick(record.playerID, offer->front())) break;
+    CloseChoices(session);
     return FightOn(session);
   })) << session.Logs();
   EXPECT_EQ(rooms.currentRoomIndex.Get(), 2) << "no room was skipped";
@@ -59,6 +67,25 @@ TEST(MatchFaults, ASecondEndOfTheSameRoomIsLoggedAndChangesNothing) {
   session.host->Do([&] { match.CheckMatchEndConditions(); });
   EXPECT_EQ(match.matchResult.Get(), Result::VICTORY);
   EXPECT_EQ(session.host->log.Count("MatchEnd: the room has already ended"), 2u);
+}
+
+TEST(MatchFaults, APlayerLeavingDuringTheRoomTransitionHoldsNobodyUp) {
+  GameSession session;
+  ASSERT_NO_FATAL_FAILURE(session.Start());
+  session.BeginFight();
+  MatchManager& match = *session.host->Match();
+  session.host->Do([&] { match.CheckMatchEndConditions(); });
+  session.Step(5);
+  GameDevice& leaver = *session.clients[1];
+  leaver.Do([&] { leaver.manager->QuitToMenu(); });
+  ASSERT_TRUE(session.StepUntil([&] {
+    CloseChoices(session);
+    return session.host->Rooms()->currentRoomIndex.Get() == 2 && FightOn(session);
+  })) << session.Logs();
+  EXPECT_EQ(match.matchResult.Get(), Result::NONE);
+  EXPECT_EQ(match.activePlayers.size(), 2u);
+  EXPECT_TRUE(match.GetPlayerData("client1").IsFound()) << "its record stays for a rejoin";
+  EXPECT_EQ(session.host->log.Count("has not reported ready"), 0u) << "nobody waited for it";
 }
 
 }  // namespace
