@@ -26,11 +26,12 @@ class BotMatchTest : public ::testing::Test {
   MatchManager& Match() { return *session.host->Match(); }
   bool FightOn() { return Match().matchStarted.Get() && session.FightOnEverywhere(); }
   // Two grunts of the shipped template in the room being fought, on the far side.
-  void SpawnGrunts() {
+  void SpawnGrunts(float maxHp = 0) {
     session.host->Do([&] {
       for (Vector3 at : {Vector3{-3, 0, 6}, Vector3{3, 0, 6}}) {
         SceneObject* grunt = session.host->Server().InstantiateTemplate("templates/Enemy_Grunt", at);
         ASSERT_NE(grunt, nullptr) << session.Logs();
+        if (maxHp > 0) grunt->GetComponent<EnemyBase>()->MaxHP = maxHp;
         session.host->Server().Spawn(grunt);
       }
     });
@@ -70,6 +71,25 @@ TEST_F(BotMatchTest, BotsPlayAShortMatchToItsEndAndEveryDeviceSumsItUpAlike) {
   EXPECT_EQ(kills, 2) << SummaryText(summary);
   for (GameDevice* device : session.Devices()) EXPECT_EQ(*FinishedMatch(device->runtime), summary);
   EXPECT_EQ(SummaryText(summary).rfind("match VICTORY, room 2, kills ", 0), 0u) << SummaryText(summary);
+}
+
+TEST_F(BotMatchTest, WhenEveryBotIsDownForGoodTheMatchIsLostAlikeEverywhere) {
+  ASSERT_TRUE(session.StepUntil([&] { return FightOn(); })) << session.Logs();
+  SpawnGrunts(1e6f);  // they outlast the fight
+  // Every player goes down again and again, one at a time: the bots take their revives and
+  // whatever Second Wind their picks hold, until nobody is left standing.
+  for (int round = 0; round < 8 && !AllFinished(); ++round)
+    for (const char* id : {"host", "client0", "client1"}) {
+      session.Damage(id, 1000);
+      session.StepSeconds(1);
+    }
+  ASSERT_TRUE(session.StepUntil([&] { return AllFinished(); })) << session.Logs();
+  session.StepSeconds(1);
+  const MatchSummary summary = *FinishedMatch(session.host->runtime);
+  EXPECT_EQ(summary.result, "DEFEAT");
+  EXPECT_EQ(summary.room, 1);
+  for (BotPlayer* bot : bots) EXPECT_EQ(bot->RevivesTaken(), 1);
+  for (GameDevice* device : session.Devices()) EXPECT_EQ(*FinishedMatch(device->runtime), summary);
 }
 
 TEST_F(BotMatchTest, ARoomLimitWinsTheMatchWhenThatRoomIsCleared) {
