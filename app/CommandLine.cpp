@@ -98,6 +98,15 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
               "HOST"));
   listen->excludes(connect);
 
+  CLI::Option* botFlag =
+      cli.add_flag("--bot", options.bot, "A bot plays this device's player; the run ends with the match");
+  CLI::Option* botsOption =
+      cli.add_option("--bots", options.bots, "Host: add N bot players in this process (1-7)")
+          ->check(CLI::Range(1, 7));
+  CLI::Option* roomsOption =
+      cli.add_option("--rooms", options.rooms, "Host, server: the match is won after its first N rooms")
+          ->check(CLI::Range(1, 1000));
+
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last-first
   try {
     cli.parse(reversed);
@@ -107,6 +116,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
       throw CLI::ValidationError("--listen", "needs --host or --server");
     if (screenshot->count() > 0 && (options.headless || server))
       throw CLI::ValidationError("--screenshot", "needs a window (not with --headless or --server)");
+    if (botFlag->count() > 0 && !host && connect->count() == 0)
+      throw CLI::ValidationError("--bot", "needs --host or --connect: a player of a match");
+    if (botsOption->count() > 0 && !host) throw CLI::ValidationError("--bots", "needs --host");
+    if (roomsOption->count() > 0 && !host && !server)
+      throw CLI::ValidationError("--rooms", "needs --host or --server");
   } catch (const CLI::ParseError& error) {
     exitCode = cli.exit(error, std::cout, std::cerr);
     if (exitCode != 0) exitCode = 2;

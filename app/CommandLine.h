@@ -40,6 +40,14 @@ struct Options {
   std::string listenHost;             // Host, Server: the interface to listen on; the manager's unless given
   // Print a status line every this many seconds of game time while running in real time.
   double statusInterval = 10.0;
+
+  // The device's own player is played by a bot (Host, Client); the run then ends with the
+  // match, after a line that sums it up.
+  bool bot = false;
+  // Host: bot clients in this process that join this host over UDP on 127.0.0.1.
+  int bots = 0;
+  // Host, Server: clearing this room wins the match (the first rooms of the sequence).
+  std::optional<int> rooms;
 };
 
 // Parses the arguments. Returns the options, or nothing with `exitCode` set: 0 after

@@ -12,7 +12,9 @@
 #include "engine/net/NetworkServer.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/SceneManager.h"
+#include "game/bots/BotPlayer.h"
 #include "game/core/GameSetup.h"
+#include "game/match/RoomManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/player/PlayerController.h"
 
@@ -61,6 +63,7 @@ bool GameDevice::Begin(std::string& error) {
     return false;
   }
   engine::Runtime::Scope scope(*_runtime);
+  if (_options.bot) BotPlayer::Attach(*_runtime);
   _startLoad = _runtime->Scenes().LoadSceneAsync(_options.scene, engine::LoadSceneMode::Single);
   _state = _options.role == NetRole::None ? RoleState::Off : RoleState::Waiting;
   return true;
@@ -90,6 +93,8 @@ void GameDevice::Step(double seconds) {
     return;
   }
   TamoNetworkManager* manager = Manager();
+  if (_left) return;
+  if (_state == RoleState::Running) NoteMatch();
   if (_state == RoleState::Starting || _state == RoleState::Running) {
     if (!manager) {
       Fail("the network manager is gone", 1);
@@ -98,6 +103,7 @@ void GameDevice::Step(double seconds) {
     if (_options.role == NetRole::Client) {
       engine::NetworkClient& client = manager->Client();
       if (!client.Active()) {
+        if (_finished) return Leave();  // the host closed the match after its end
         Fail(_wasJoined ? fmt::format("lost the connection to {}", JoinAddress())
                         : fmt::format("could not join {}", JoinAddress()),
              1);
@@ -110,6 +116,22 @@ void GameDevice::Step(double seconds) {
     } else if (!manager->Server().Active()) {
       Fail("the server has stopped", 1);
     }
+  }
+}
+
+void GameDevice::NoteMatch() {
+  // The server plays the first rooms of the sequence only when asked to.
+  if (_options.rooms && _options.role != NetRole::Client)
+    if (RoomManager* rooms = RoomManager::Instance(*_runtime)) rooms->roomLimit = *_options.rooms;
+  if (!_finished) _finished = tamo::FinishedMatch(*_runtime);
+}
+
+void GameDevice::Leave() {
+  if (_left) return;
+  _left = true;
+  if (TamoNetworkManager* manager = Manager()) {
+    engine::Runtime::Scope scope(*_runtime);
+    manager->QuitToMenu();
   }
 }
 
@@ -188,6 +210,7 @@ std::string GameDevice::RoleSummary() const {
       break;
     case NetRole::Client:
       where = Joined()     ? fmt::format(" joined {}", JoinAddress())
+              : _left      ? fmt::format(" left {}", JoinAddress())
               : _wasJoined ? fmt::format(" lost {}", JoinAddress())
                            : fmt::format(" not joined {}", JoinAddress());
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "game/bots/MatchSummary.h"
 
 namespace tamo::engine {
 class Runtime;
@@ -69,6 +70,12 @@ class GameDevice {
   // server is running.
   bool Joined() const;
 
+  // The match on this device once it has been won or lost (kept from the moment it was
+  // seen; leaving the match afterwards is no failure).
+  const std::optional<MatchSummary>& FinishedMatch() const { return _finished; }
+  // Leaves the match: a client disconnects, a host stops hosting.
+  void Leave();
+
   // The role part of the summary line: ", host, 2 players" (empty without a role).
   std::string RoleSummary() const;
   // A line for the terminal while running: role, address, scene and players.
@@ -76,6 +83,8 @@ class GameDevice {
 
  private:
   void StartRole();
+  // Keeps the match's room limit and notes its end.
+  void NoteMatch();
   void Fail(std::string message, int exitCode);
 
   Options _options;
@@ -83,6 +92,8 @@ class GameDevice {
   std::shared_ptr<engine::SceneOperation> _startLoad;
   RoleState _state = RoleState::Off;
   bool _wasJoined = false;
+  bool _left = false;
+  std::optional<MatchSummary> _finished;
   std::string _failure;
   int _failureExitCode = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "app/BotClients.h"
 #include "app/GameDevice.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
@@ -27,18 +28,28 @@ void StatusLines::AfterStep(GameDevice& device) {
   }
 }
 
-int FinishRun(GameDevice& device, const Options& options, int frames) {
+int FinishRun(GameDevice& device, const Options& options, int frames, const BotClients* bots,
+              const std::string& botError) {
   engine::Runtime& runtime = device.runtime();
   runtime.Device().NotifyQuitting();
   int exitCode = runtime.Device().ExitCode();
   if (device.State() == RoleState::Failed) {
     std::cerr << "tamo: " << device.Failure() << "\n";
     if (exitCode == 0) exitCode = device.FailureExitCode();
-  } else if (options.role == NetRole::Client && !device.Joined()) {
+  } else if (!botError.empty()) {
+    std::cerr << "tamo: " << botError << "\n";
+    if (exitCode == 0) exitCode = 2;
+  } else if (bots && !bots->Failures().empty()) {
+    for (const std::string& failure : bots->Failures()) std::cerr << "tamo: " << failure << "\n";
+    if (exitCode == 0) exitCode = 1;
+  } else if (options.role == NetRole::Client && !device.Joined() && !device.FinishedMatch()) {
     // Stopped before the match took this player in: the run did not do what was asked.
     std::cerr << "tamo: did not join " << device.JoinAddress() << " in " << frames << " frames\n";
     if (exitCode == 0) exitCode = 1;
   }
+  if (bots)
+    for (const std::string& line : bots->SummaryLines()) std::cout << line << "\n";
+  if (device.FinishedMatch()) std::cout << "tamo: " << SummaryText(*device.FinishedMatch()) << "\n";
   std::cout << fmt::format(
       "tamo: {} frames, {:.3f} s of game time, scene '{}', {} objects, profile '{}', exit {}{}\n", frames,
       runtime.Clock().Time(), runtime.Scenes().ActiveSceneName(), runtime.ObjectCount(), options.profile,

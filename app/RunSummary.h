@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "app/CommandLine.h"
 
 namespace tamo::app {
 
+class BotClients;
 class GameDevice;
 
 // The terminal's status lines of a networked run without --frames: one when this device
@@ -22,7 +25,9 @@ class StatusLines {
 };
 
 // Ends a run, windowed or not, the same way: tells the device it is quitting, prints why a
-// role failed or a client never joined, and the summary line; returns the exit status.
-int FinishRun(GameDevice& device, const Options& options, int frames);
+// role failed, the bots could not join or play, or a client never joined, then the match
+// summaries and the run's summary line; returns the exit status.
+int FinishRun(GameDevice& device, const Options& options, int frames, const BotClients* bots = nullptr,
+              const std::string& botError = {});
 
 }  // namespace tamo::app

@@ -1,5 +1,7 @@
 // The match's sequence of rooms on the server: the room start, the room end with its
 // message, the wait for every client, the next room and the restart after a victory.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -93,7 +95,27 @@ void MatchManager::MatchStart() {
 }
 
 engine::Routine MatchManager::WaitForReady() {
-  co_await engine::Until([this] { return !AreClientsNotReady(); });
+  // A device that never reports (hung, or a modified client) would hold every player here
+  // for good; after the time-out the match goes on without waiting for it.
+  engine::Runtime& rt = runtime();
+  const double until = rt.Clock().UnscaledTime() + ReadyTimeout;
+  co_await engine::Until(
+      [this, &rt, until] { return !AreClientsNotReady() || rt.Clock().UnscaledTime() >= until; });
+  if (AreClientsNotReady()) StopWaitingForReady();
+}
+
+void MatchManager::StopWaitingForReady() {
+  for (const auto& handle : activePlayers) {
+    const int index = RecordIndex(handle);
+    if (index < 0 || !players[index].notReady) continue;
+    // A line of its own, without a stack: it names a peer's fault, not ours.
+    Debug::LogError(
+        runtime(),
+        fmt::format("Player {} has not reported ready in {} s: the room goes on without waiting for it",
+                    players[index].playerID, ReadyTimeout),
+        1);
+    players[index].notReady = false;
+  }
 }
 
 engine::Routine MatchManager::RoomStartRoutine() {
@@ -133,6 +155,7 @@ engine::Routine MatchManager::RoomStartRoutine() {
   PauseGame(false);
   matchResult = MatchResult::NONE;
   matchStarted = true;
+  _roomEnded = false;
   SetCeaseFire(false);
   GuiPort::Of(rt).ShowGoToNextScreen(false);
   RaiseEverywhere("MatchStart");
@@ -143,7 +166,13 @@ engine::Routine MatchManager::RoomStartRoutine() {
 void MatchManager::MatchEnd() {
   if (!IsServer()) return;
   engine::Scheduler& routines = runtime().Routines();
-  if (routines.IsTagRunning(kMatchEndTag)) return;
+  // One end per room: a second would send the end messages again and, after a cleared
+  // room, move on to the room after next.
+  if (_roomEnded || routines.IsTagRunning(kMatchEndTag)) {
+    Debug::LogError(runtime(), "MatchEnd: the room has already ended; this end is ignored");
+    return;
+  }
+  _roomEnded = true;
   engine::RoutineOptions options;
   options.segment = engine::Segment::RealtimeUpdate;
   options.tag = kMatchEndTag;
@@ -272,6 +301,7 @@ void MatchManager::RestartMatch() {
   }
   RespawnPlayers();
   matchResult = MatchResult::NONE;
+  _roomEnded = false;
   GuiPort::Of(rt).HideMessage(_matchEndMessage);
   _matchEndMessage = {};
   PauseGame(false);

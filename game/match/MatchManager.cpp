@@ -43,7 +43,8 @@ void RegisterMatchComponents(engine::ComponentTypes& types) {
       .Field("HpDifficultyModifierPerRoom", &M::HpDifficultyModifierPerRoom)
       .Field("XpPerLevel", &M::XpPerLevel)
       .Field("XpPerKill", &M::XpPerKill)
-      .Field("MaxLevel", &M::MaxLevel);
+      .Field("MaxLevel", &M::MaxLevel)
+      .Field("ReadyTimeout", &M::ReadyTimeout);
 }
 
 MatchManager* MatchManager::Instance() { return engine::DeviceInstance<MatchManager>::Get(); }
@@ -245,6 +246,7 @@ void MatchManager::RefreshPlayerProgress(const std::string& playerId) {
 }
 
 void MatchManager::RpcUpdateKillsClient(std::string playerId, int value) {
+  if (!playerId.empty()) _announcedKills[playerId] = value;
   // The device's own identity, whether or not its player object is there yet.
   if (playerId.empty() || playerId != ProfileManager::PlayerId(runtime())) return;
   GuiPort::Of(runtime()).ShowKills(value);
@@ -385,7 +387,7 @@ void MatchManager::CheckMatchEndConditions() {
     result = MatchResult::DEFEAT;
   } else {
     RoomManager* rooms = RoomManager::Instance(runtime());
-    bool last = !rooms || rooms->currentRoomIndex.Get() == rooms->MaxRooms();
+    bool last = !rooms || rooms->currentRoomIndex.Get() == rooms->LastRoomIndex();
     result = last ? MatchResult::VICTORY : MatchResult::ROOMVICTORY;
   }
   matchResult = result;

@@ -68,6 +68,9 @@ class MatchManager : public engine::NetworkBehaviour {
   int XpPerLevel = 100;
   float XpPerKill = 10;
   int MaxLevel = 10;
+  // Seconds of real time the room sequence waits for a player's ready report (arrival,
+  // skill choice, transition screen) before it goes on without it and logs who held it.
+  float ReadyTimeout = 60;
 
   // --- replicated state (in this order on the wire) -------------------------------
   engine::SyncVar<MatchResult> matchResult{
@@ -129,6 +132,9 @@ class MatchManager : public engine::NetworkBehaviour {
   void UpdateKills(const std::string& playerId, int value, float HP);
   engine::ClientRpc<std::string, int> RpcUpdateKills{this, "RpcUpdateKills",
                                                      &MatchManager::RpcUpdateKillsClient};
+  // Client side: every player's kill count as the server last announced it, by identity
+  // (what a client knows of the others' kills, for the match's summary).
+  const std::map<std::string, int>& AnnouncedKills() const { return _announcedKills; }
   // Server-only: shows a player its record as it stands (kills, experience, level) without
   // changing it; what a player object's start asks for, so a rejoin keeps its progress.
   void RefreshPlayerProgress(const std::string& playerId);
@@ -250,6 +256,8 @@ class MatchManager : public engine::NetworkBehaviour {
   void RaiseEverywhere(const std::string& eventName);
   void RaiseEverywhere(const std::string& eventName, const std::string& text);
   engine::Routine WaitForReady();
+  // The players still not ready are logged by name and waited for no longer.
+  void StopWaitingForReady();
   void RpcSetGameSpeedClient(float value);
   void RpcSetCeaseFireClient(bool cease);
   void RpcPlayMenuSoundClient(Audio::SoundsetCategory category, std::string setName, int forceIndex);
@@ -272,6 +280,7 @@ class MatchManager : public engine::NetworkBehaviour {
   void SendPlayersToNextStart(bool teleport);
 
   std::string _identityKey;
+  std::map<std::string, int> _announcedKills;
   std::map<std::string, engine::Sha256Digest> _identityProofs;
 
   float _victoryMessageShowDuration = 2;
@@ -281,6 +290,8 @@ class MatchManager : public engine::NetworkBehaviour {
   // The room scene whose load the sequence last acted on. The same name again, with no
   // scene change asked for since, is the "SceneLoaded" of a client joining mid-match.
   std::string _roomInPlay;
+  // The room in play has had its end (MatchEnd); the next room's start clears it.
+  bool _roomEnded = false;
   engine::RoutineHandle _pauseHandle;
 
   // The server's game speed and cease fire as replicated state, so that a client that

@@ -82,6 +82,10 @@ std::string RoomManager::currentRoom() const {
 
 int RoomManager::MaxRooms() const { return static_cast<int>(_SyncRoomList.Count()); }
 
+int RoomManager::LastRoomIndex() const {
+  return roomLimit > 0 ? std::min(roomLimit, MaxRooms()) : MaxRooms();
+}
+
 bool RoomManager::isStartRoom() const { return currentRoomIndex.Get() == debugStartRoomIndex.Get(); }
 
 void RoomManager::IncreaseRoomIndex() {

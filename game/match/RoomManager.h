@@ -44,6 +44,11 @@ class RoomManager : public engine::NetworkBehaviour {
   // 1-based index of the first room of that name; 0 if absent; -1 if the list is empty.
   int GetIndex(const std::string& roomName) const;
   bool IsRoomScene(const std::string& sceneName) const;
+  // Server-side setting: clearing room `roomLimit` wins the match (0 plays the whole drawn
+  // sequence). Short matches (bots, trials) play the first few rooms with it.
+  int roomLimit = 0;
+  // The index of the match's last room: the limit within the sequence, else its end.
+  int LastRoomIndex() const;
   // The server has drawn the list.
   bool Initialized() const { return _initialized; }
 
