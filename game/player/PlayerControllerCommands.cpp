@@ -228,6 +228,13 @@ void PlayerController::CmdRespawnServer(bool sendToStart) {
   SkillManager* skills = SkillManager::Instance(runtime());
   bool secondWind = skills && skills->HasSecondWind();
   if (!secondWind && !_reviveOffered) {
+    if (_secondWindExpected) {
+      // Its device spent a Second Wind that another player's death used up in the same
+      // moment: this player takes the revive path instead of a comeback that never comes.
+      _secondWindExpected = false;
+      if (MatchManager* match = MatchManager::Instance(runtime())) match->CheckRevive(playerID.Get());
+      return;
+    }
     RefuseCommand("CmdRespawn refused for " + Describe() + ": no Second Wind and no revive offered");
     return;
   }

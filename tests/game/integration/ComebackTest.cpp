@@ -121,6 +121,32 @@ TEST_F(ComebackTest, ASecondWindOnItsWayHoldsOffTheDefeatForAJoinedPlayerAndTheH
   EXPECT_EQ(result(), Result::NONE);
 }
 
+// Two players go down in the same frame with one Second Wind for the group: both devices
+// spend it, the server grants the first; the other takes the revive path instead of being
+// taken for a comeback that never comes, so the match can still be lost.
+TEST_F(ComebackTest, TwoDeathsInOneFrameOverOneSecondWindLeaveNoComebackHanging) {
+  KillForGood("host");
+  AddSharedSecondWind();
+  UseUpRevive("client0");
+  UseUpRevive("client1");
+  session.host->Do([&] {
+    session.ServerCopy("client0")->CmdTakeDamage(500);
+    session.ServerCopy("client1")->CmdTakeDamage(500);
+  });
+  session.StepSeconds(3);
+  // One of them stands again; the other is down for good.
+  const bool firstBack = session.ServerCopy("client0")->_Health.Get() > 0;
+  const bool secondBack = session.ServerCopy("client1")->_Health.Get() > 0;
+  ASSERT_NE(firstBack, secondBack);
+  PlayerController* down = session.ServerCopy(firstBack ? "client1" : "client0");
+  EXPECT_FALSE(down->ComebackUnderway());
+
+  KillForGood(firstBack ? "client0" : "client1");
+  AnEnemyDies();
+  session.Step(5);
+  EXPECT_EQ(result(), Result::DEFEAT);
+}
+
 TEST_F(ComebackTest, APlayerWhoLeftHoldsOffNothingAndItsRecordStays) {
   KillForGood("host");
   KillForGood("client1");
