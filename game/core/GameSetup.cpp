@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ecs/EcsComponents.h"
 #include "engine/navigation/NavigationComponents.h"
+#include "engine/navigation/NavigationScene.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/audio/AudioComponents.h"
@@ -28,6 +29,11 @@
 #include "game/settings/SettingsManager.h"
 
 namespace tamo {
+
+namespace {
+// 8 players, a room's enemies and a full swarm, with room to spare.
+constexpr int kMaxRoomAgents = 1280;
+}  // namespace
 
 void InstallGame(engine::Runtime& runtime) {
   engine::Runtime::Scope scope(runtime);
@@ -58,6 +64,10 @@ void InstallGame(engine::Runtime& runtime) {
   UGUI::RegisterGuiComponents(types);
   CollisionLayers::Install(runtime);
   InstallBulletHits(runtime);
+  // A room's crowd walks its players, its enemies and up to a thousand swarm enemies at once.
+  engine::CrowdDef crowd = engine::NavigationScene::Of(runtime).GetCrowdDef();
+  crowd.maxAgents = kMaxRoomAgents;
+  engine::NavigationScene::Of(runtime).SetCrowdDef(crowd);
 }
 
 }  // namespace tamo
