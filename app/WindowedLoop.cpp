@@ -2,15 +2,20 @@
 
 #include <chrono>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/GameDevice.h"
 #include "app/HeadlessLoop.h"
+#include "app/InputBridge.h"
 #include "app/RunSummary.h"
 #include "app/WorldDrawer.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/platform/InputState.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Profile.h"
@@ -29,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 // Draws no faster than this when the display does not pace the swaps.
 constexpr double kShortestFrame = 1.0 / 240.0;
 const engine::Color kBackground{0.05f, 0.06f, 0.08f, 1};
+constexpr std::string_view kStickTemplate = "templates/TouchStick";
 
 // The camera follows this device's own player once it has one; until then it looks at
 // the middle of the room.
@@ -82,6 +88,14 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
   }
   engine::UiSystem& ui = engine::Ui(runtime);
   window->Events().SetUi(&ui);
+  // The player steers with the touch stick (the mouse drags it), WASD, the arrows or a
+  // gamepad's left stick; it stays across the room changes.
+  InputBridge input(engine::Input(runtime));
+  window->Events().SetListener(&input);
+  if (engine::SceneObject* stick = runtime.Content().Instantiate(std::string(kStickTemplate)))
+    runtime.DontDestroyOnLoad(stick);
+  else
+    std::cerr << "tamo: no touch stick (" << kStickTemplate << "): the player cannot steer\n";
   ui.SetScreen(window->DrawableSize());
   engine::UiDrawer uiDrawer(*backend);
   engine::FrameBuilder builder;
