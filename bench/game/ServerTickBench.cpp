@@ -3,6 +3,7 @@
 // bullets in flight and 30 walls. Only the host's frame is measured; the clients run
 // their frames outside the timing, as their own devices would.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <memory>
@@ -150,18 +151,25 @@ struct FullMatch : gametest::Session<BenchDevice> {
 // The measured frame, out of line so callgrind can collect it alone.
 [[gnu::noinline]] void MeasuredServerTick(Runtime& host) { host.Step(gametest::kFrameStep); }
 
+// Argument 1 keeps every job on the calling thread, so callgrind (which counts the frame
+// on the thread that runs it) counts the parallel lifetime pass too.
 void BM_FullLoadServerTick(benchmark::State& state) {
+  std::unique_ptr<tbb::global_control> oneThread;
+  if (state.range(0) == 1)
+    oneThread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
   FullMatch match;
   std::string failure;
   if (!match.Start(failure)) {
     state.SkipWithError(failure.c_str());
     return;
   }
-  size_t bullets = 0;
+  size_t bullets = 0, fired = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const size_t before = match.host->runtime.FindObjectsOfType<Bullet>().size();
     match.TopUpBullets();
     bullets = match.host->runtime.FindObjectsOfType<Bullet>().size();
+    fired += bullets - before;
     state.ResumeTiming();
     MeasuredServerTick(match.host->runtime);
     state.PauseTiming();
@@ -172,9 +180,20 @@ void BM_FullLoadServerTick(benchmark::State& state) {
   state.counters["enemies"] =
       static_cast<double>(match.host->runtime.FindObjectsOfType<Enemy_Grunt>().size());
   state.counters["bullets"] = static_cast<double>(bullets);
+  // Bullets fired anew each tick to keep the load: as many ended the tick before.
+  state.counters["fired_per_tick"] = static_cast<double>(fired) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FullLoadServerTick)->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_FullLoadServerTick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullLoadServerTick)
+    ->ArgName("one_thread")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+BENCHMARK(BM_FullLoadServerTick)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+BENCHMARK(BM_FullLoadServerTick)->ArgName("one_thread")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tamo
