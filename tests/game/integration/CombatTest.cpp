@@ -50,17 +50,9 @@ TEST_F(CombatTest, AClientsAutoShootingKillsAGruntOnTheServerCreditedOnceToThatC
   // 40 health at 10 a shot: at least four of the client's shots, all the server's bullets.
   EXPECT_GE(shots.size(), 4u);
   EXPECT_EQ(session.host->log.Count("CmdFire refused"), 0u) << session.Logs();
-  EXPECT_EQ(match->GetPlayerData("client0").killCount, 1);
+  session.ExpectOneKillShownTo(0);
   EXPECT_EQ(match->GetPlayerData("client1").killCount, 0);
   EXPECT_EQ(match->GetPlayerData("host").killCount, 0);
-  EXPECT_FLOAT_EQ(match->GetPlayerData("client0").MatchXP, match->XpPerKill);
-  GameDevice& killer = *session.clients[0];
-  EXPECT_EQ(killer.ui.kills, std::vector<int>{1});
-  EXPECT_EQ(killer.ui.xp, std::vector<float>{match->XpPerKill});
-  for (GameDevice* other : {session.host.get(), session.clients[1].get()}) {
-    EXPECT_TRUE(other->ui.kills.empty());
-    EXPECT_TRUE(other->ui.xp.empty());
-  }
   EXPECT_TRUE(match->enemies.empty());
 }
 
