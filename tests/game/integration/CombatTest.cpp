@@ -56,19 +56,23 @@ TEST_F(CombatTest, AClientsAutoShootingKillsAGruntOnTheServerCreditedOnceToThatC
   EXPECT_TRUE(match->enemies.empty());
 }
 
-TEST_F(CombatTest, AGruntAimsAtARemoteClientsPlayerAndItsHitsArriveOnEveryDeviceOnce) {
+// The grunt fires single shots, the boss fans of seven; either aims at the player nearest.
+class EnemyFireTest : public CombatTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EnemyFireTest, AimsAtARemoteClientsPlayerAndItsHitsArriveOnEveryDeviceOnce) {
   const Vector3 spot{-6, 0, 5};
   ASSERT_NO_FATAL_FAILURE(session.Spread("client1", spot));
-  Enemy_Grunt* grunt = session.SpawnGrunt(spot + Vector3{0, 0, 4});
-  ASSERT_NE(grunt, nullptr) << session.Logs();
+  EnemyBase* enemy = session.SpawnEnemy(GetParam(), spot + Vector3{0, 0, 4});
+  ASSERT_NE(enemy, nullptr) << session.Logs();
   PlayerController* target = session.ServerCopy("client1");
 
   std::set<std::uint32_t> shots;
   float damage = 0;
   bool aimedAtTarget = false;
-  for (int frame = 0; frame < 10 * 60; ++frame) {
+  // Until the target is down to half, short of dying (which would hide hits).
+  for (int frame = 0; frame < 10 * 60 && target->_Health.Get() > 50; ++frame) {
     session.Step();
-    aimedAtTarget |= grunt->Target.Get().Get() == &target->Owner();
+    aimedAtTarget |= enemy->Target.Get().Get() == &target->Owner();
     for (Bullet* bullet : session.host->runtime.FindObjectsOfType<Bullet>())
       if (bullet->Owner().CompareTag("Enemy")) {
         shots.insert(bullet->NetId());
@@ -91,12 +95,24 @@ TEST_F(CombatTest, AGruntAimsAtARemoteClientsPlayerAndItsHitsArriveOnEveryDevice
     EXPECT_FLOAT_EQ(device->PlayerWithId("client0")->_Health.Get(), 100);
     EXPECT_FLOAT_EQ(device->PlayerWithId("host")->_Health.Get(), 100);
   }
-  // The owner's HUD saw one step per hit, never one hit twice.
+  // The owner's HUD followed, each step whole hits (two in one server frame show as one).
   const auto& changes = session.clients[1]->ui.hpChanges;
-  ASSERT_EQ(changes.size(), static_cast<size_t>(std::round(hits)));
-  for (size_t i = 0; i < changes.size(); ++i)
-    EXPECT_FLOAT_EQ(changes[i].second, 100 - damage * static_cast<float>(i + 1));
+  ASSERT_FALSE(changes.empty());
+  EXPECT_FLOAT_EQ(changes.back().second, health);
+  float before = 100;
+  for (const auto& [max, now] : changes) {
+    EXPECT_GT(before, now);
+    EXPECT_NEAR((before - now) / damage, std::round((before - now) / damage), 1e-3f)
+        << before << " -> " << now;
+    before = now;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Enemies, EnemyFireTest,
+                         ::testing::Values("templates/Enemy_Grunt", "templates/Enemy_Boss"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param).substr(std::string("templates/Enemy_").size());
+                         });
 
 TEST_F(CombatTest, ARemoteClientsPlayerRunningIntoAnEnemyTakesItsContactDamageOnce) {
   ASSERT_NO_FATAL_FAILURE(session.Spread("client0", {0, 0, -6}));

@@ -22,17 +22,20 @@ inline constexpr const char* kGruntTemplate = "templates/Enemy_Grunt";
 struct CombatSession : GameSession {
   using GameSession::GameSession;
 
-  // A grunt made from the shipped template, spawned by the server on every device.
-  Enemy_Grunt* SpawnGrunt(Vector3 position, Behavior behavior = Behavior::STATIC) {
-    Enemy_Grunt* grunt = nullptr;
+  // An enemy made from a shipped template, spawned by the server on every device.
+  template <class E = EnemyBase>
+  E* SpawnEnemy(const std::string& address, Vector3 position, Behavior behavior = Behavior::STATIC) {
+    E* enemy = nullptr;
     host->Do([&] {
-      SceneObject* object = host->Server().InstantiateTemplate(kGruntTemplate, position);
-      if (!object) return;
-      grunt = object->GetComponent<Enemy_Grunt>();
+      SceneObject* object = host->Server().InstantiateTemplate(address, position);
+      if (!object || !(enemy = object->GetComponent<E>())) return;
       host->Server().Spawn(object);
-      grunt->SetBehavior(behavior);
+      enemy->SetBehavior(behavior);
     });
-    return grunt;
+    return enemy;
+  }
+  Enemy_Grunt* SpawnGrunt(Vector3 position, Behavior behavior = Behavior::STATIC) {
+    return SpawnEnemy<Enemy_Grunt>(kGruntTemplate, position, behavior);
   }
   // Every device's copy of the enemy with this network id (null where it is gone).
   std::vector<EnemyBase*> CopiesOf(std::uint32_t netId) {
