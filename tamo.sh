@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libfmt-dev libboost-stacktrace-dev libcli11-dev
   libbox2d-dev librecast-dev libenet-dev libtbb-dev
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri
   libopenal-dev libsndfile1-dev libcurl4-openssl-dev libssl-dev
 )
 

@@ -43,15 +43,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   Options options;
   options.content = TAMO_CONTENT_DIR;
   if (args.empty()) {
-    // Until there is a window, starting the game means hosting a match in this terminal.
-    options.headless = true;
+    // Starting the game means hosting a match; the window opens where it can.
     options.role = NetRole::Host;
     exitCode = 0;
     return options;
   }
   CLI::App cli{"Tamo: a co-operative top-down shooter.", "tamo"};
-  cli.footer("Without any option, tamo hosts a match and runs until Ctrl-C.");
+  cli.footer("Without any option, tamo hosts a match in a window (in the terminal where none can open).");
   cli.add_flag("--headless", options.headless, "Run without a window (servers, tests, tools)");
+  CLI::Option* screenshot =
+      cli.add_option("--screenshot", options.screenshot, "Write the last frame drawn to this PNG file");
   cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::Range(1, 1000000000));
   cli.add_option("--step", options.step, "Seconds per frame of the fixed-step clock")
       ->check(CLI::Range(0.0001, 1.0));
@@ -104,6 +105,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
       throw CLI::ValidationError("--port", "needs --host, --server or --connect");
     if (listen->count() > 0 && !host && !server)
       throw CLI::ValidationError("--listen", "needs --host or --server");
+    if (screenshot->count() > 0 && (options.headless || server))
+      throw CLI::ValidationError("--screenshot", "needs a window (not with --headless or --server)");
   } catch (const CLI::ParseError& error) {
     exitCode = cli.exit(error, std::cout, std::cerr);
     if (exitCode != 0) exitCode = 2;

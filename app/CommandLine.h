@@ -22,7 +22,9 @@ std::string_view RoleName(NetRole role);
 
 // What the command line asks the executable to do.
 struct Options {
-  bool headless = false;
+  bool headless = false;  // no window; --server never opens one either
+  // Write the last frame drawn to this PNG when the run ends (needs a window).
+  std::filesystem::path screenshot;
   std::optional<int> frames;  // stop after this many frames; run until quit otherwise
   double step = 1.0 / 60.0;   // seconds per frame under the fixed-step clock
   std::string profile = "default";
@@ -42,7 +44,7 @@ struct Options {
 
 // Parses the arguments. Returns the options, or nothing with `exitCode` set: 0 after
 // --help, 2 after a message on stderr for bad input. No arguments at all is what a player
-// starting the game gets: host a match and run until stopped.
+// starting the game gets: host a match in a window and run until it closes.
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, int& exitCode);
 
 }  // namespace tamo::app

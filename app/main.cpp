@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessLoop.h"
+#include "app/WindowedLoop.h"
 
 namespace {
 // The only process-wide state of the program: a stop request from the terminal.
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   if (!options) return exitCode;
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
-  // There is no window yet, so every run is headless.
-  return tamo::app::RunHeadless(*options, args, [] { return g_stopRequested != 0; });
+  auto stop = [] { return g_stopRequested != 0; };
+  // A dedicated server never opens a window.
+  bool windowed = !options->headless && options->role != tamo::app::NetRole::Server;
+  return windowed ? tamo::app::RunWindowed(*options, args, stop)
+                  : tamo::app::RunHeadless(*options, args, stop);
 }

@@ -31,6 +31,7 @@ namespace tamo::engine::fuzz {
 namespace {
 
 constexpr const char* kAsset = "0123456789abcdef0123456789abcdef";
+constexpr const char* kShotAsset = "5407000000000000000000000000beef";
 
 class FuzzPlayer : public NetworkBehaviour {
  public:
@@ -59,6 +60,22 @@ class FuzzPlayer : public NetworkBehaviour {
   void Hit(int, Quaternion) {}
   void Note(std::string) {}
 };
+
+// Spawned in the compact form: its ground start is all a client is sent.
+class FuzzShot : public NetworkBehaviour {
+ public:
+  GroundStart start;
+  SyncVar<float> charge{this, 1.f};
+  std::optional<GroundStart> CompactStart() const override { return start; }
+  void OnCompactStart(const GroundStart& value) override { start = value; }
+};
+
+SceneObject* MakeShot(Runtime& runtime, Vector3 position) {
+  SceneObject* object = runtime.CreateObject("Shot");
+  object->AddComponent<NetworkIdentity>()->assetId = kShotAsset;
+  object->AddComponent<FuzzShot>()->start.position = position;
+  return object;
+}
 
 class FuzzDoor : public NetworkBehaviour {
  public:
@@ -123,6 +140,9 @@ struct Device {
     NetworkSession::Of(runtime).Client().RegisterSpawnHandler(
         kAsset,
         [this](const std::string&, Vector3 position, Quaternion) { return MakePlayer(runtime, position); });
+    NetworkSession::Of(runtime).Client().RegisterSpawnHandler(
+        kShotAsset,
+        [this](const std::string&, Vector3 position, Quaternion) { return MakeShot(runtime, position); });
   }
   NetworkSession& Session() { return NetworkSession::Of(runtime); }
 
@@ -141,15 +161,25 @@ struct Harness {
     client.manager->StartClient();
     for (int frame = 0; frame < 120; ++frame) Step();
     if (!client.Session().Client().LocalPlayer()) std::abort();  // the join itself broke
+    firing = true;
   }
   void Step() {
     // The host's player walks, so that snapshots go out and their acknowledgements count.
     if (NetworkIdentity* walker = host.Session().Client().LocalPlayer())
       walker->Owner().GetTransform().SetPosition({static_cast<float>(++frames) * 0.05f, 0, 0});
+    // And it fires now and then, so that real compact batches cross with the fuzzed ones.
+    if (firing && frames % 3 == 0) {
+      Runtime::Scope scope(host.runtime);
+      NetworkServer& server = host.Session().Server();
+      SceneObject* shot = MakeShot(host.runtime, {static_cast<float>(frames % 40) - 20, 0, 1});
+      server.Spawn(shot);
+      server.Destroy(shot, 0.2);
+    }
     host.runtime.Step(1.0 / 60.0);
     client.runtime.Step(1.0 / 60.0);
   }
   int frames = 0;
+  bool firing = false;
   ConnectionId RemoteConnection() {
     for (NetworkConnection* connection : host.Session().Server().Connections())
       if (!connection->IsLocal()) return connection->Id();

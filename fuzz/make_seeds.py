@@ -13,9 +13,10 @@ import struct
 
 KIND = dict(Hello=1, Welcome=2, Ready=3, NotReady=4, AddPlayer=5, SceneChange=6, Spawn=7, Destroy=8,
             State=9, Command=10, Rpc=11, TargetRpc=12, ServerTransform=13, ClientTransform=14, Snapshot=15,
-            SnapshotAck=16, States=17)
-PROTOCOL = 2
+            SnapshotAck=16, States=17, CompactSpawns=18)
+PROTOCOL = 3
 ASSET = b"0123456789abcdef0123456789abcdef"
+SHOT_ASSET = "5407000000000000000000000000beef"
 PLAYER = 3
 
 
@@ -77,6 +78,31 @@ def moved(id_delta, x, z, heading):
     return packed((id_delta << 3) | 1 | 2 | 4) + bytes([1, 1]) + u16(x, z, heading)
 
 
+# A compact batch: the templates new to the table, then spawns (the id's difference to the one
+# before, shifted over the table index, which is 7 and a packed rest beyond 6; then x, z and the
+# heading as 16 bits) and removals (runs of consecutive ids: the difference with a run flag below
+# it, then the run's length less two when flagged), ids ascending.
+def compact(templates, spawns, removals):
+    body = packed(len(templates)) + b"".join(text(t) for t in templates) + packed(len(spawns))
+    previous = 0
+    for net_id, index, x, z, heading in spawns:
+        body += packed(((net_id - previous) << 3) | min(index, 7))
+        if index >= 7:
+            body += packed(index - 7)
+        body += u16(x, z, heading)
+        previous = net_id
+    body += packed(len(removals))
+    previous, i = 0, 0
+    while i < len(removals):
+        run = 1
+        while i + run < len(removals) and removals[i + run] == removals[i] + run:
+            run += 1
+        body += packed(((removals[i] - previous) << 1) | (run > 1)) + (packed(run - 2) if run > 1 else b"")
+        previous = removals[i + run - 1]
+        i += run
+    return message("CompactSpawns", body)
+
+
 def blob(data):
     return packed(len(data)) + data
 
@@ -116,6 +142,11 @@ SEEDS = {
     # RpcSetTrigger method 2; its members are the speed and the state of a first sight.
     "animator_command": to_server(call("Command", PLAYER, 2, 0, signed(-1))),
     "animator_rpc": to_client(call("Rpc", 2, 2, 2, signed(12345))),
+    "compact_spawns_then_removal": to_client(compact([SHOT_ASSET], [(5000, 0, 32768, 32768, 0),
+                                                                    (5001, 0, 33000, 32000, 16384)], [])) +
+                                   to_client(compact([], [(5002, 0, 32768, 32768, 49152)], [5000, 5001])) +
+                                   to_client(compact([], [(5003, 0, 1, 2, 3)], [5002])),
+    "compact_bad_index": to_client(compact([SHOT_ASSET], [(5000, 9, 1, 2, 3)], [])),
     "animator_speed": to_client(message("State", packed(PLAYER), packed(4), packed(1), f32(0.5))),
 }
 

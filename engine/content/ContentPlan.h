@@ -12,7 +12,7 @@
 namespace tamo::engine {
 
 class Runtime;
-class ContentTemplate;
+struct ContentTemplate;
 
 struct PlannedComponent {
   const ComponentType* type = nullptr;

@@ -38,6 +38,8 @@ const char* MessageKindName(MessageKind kind) {
       return "SnapshotAck";
     case MessageKind::States:
       return "States";
+    case MessageKind::CompactSpawns:
+      return "CompactSpawns";
   }
   return "Unknown";
 }

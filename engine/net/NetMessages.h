@@ -13,7 +13,7 @@
 namespace tamo::engine {
 
 // Raised whenever the wire form changes; a client of another version is turned away.
-inline constexpr std::uint32_t kNetProtocolVersion = 2;
+inline constexpr std::uint32_t kNetProtocolVersion = 3;
 inline constexpr std::size_t kMaxSceneName = 256;
 inline constexpr std::size_t kMaxAssetId = 64;
 // Loaded scenes a client may report, and networked behaviours one object may have.
@@ -39,8 +39,9 @@ enum class MessageKind : std::uint8_t {
   Snapshot,         // server -> client: the transforms that moved, one message a send tick (unreliable)
   SnapshotAck,      // client -> server: a snapshot arrived (unreliable)
   States,           // server -> client: changed replicated members of several objects
+  CompactSpawns,    // server -> client: the compact objects spawned and removed in one frame
 };
-inline constexpr std::uint8_t kLastMessageKind = static_cast<std::uint8_t>(MessageKind::States);
+inline constexpr std::uint8_t kLastMessageKind = static_cast<std::uint8_t>(MessageKind::CompactSpawns);
 
 const char* MessageKindName(MessageKind kind);
 // The kind of a received message, or nothing for an empty message or an unknown kind.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkMember.h"
 #include "engine/scene/Component.h"
 
@@ -12,6 +15,12 @@ namespace tamo::engine {
 
 class NetworkIdentity;
 class NetworkSession;
+
+// Where an object spawned in the compact form starts (see NetworkBehaviour::CompactStart).
+struct GroundStart {
+  Vector3 position;
+  Quaternion rotation = Quaternion::Identity();
+};
 
 // Base of behaviours with networked members. Members are declared as fields and register
 // themselves in declaration order, which fixes their ids on every device:
@@ -54,6 +63,16 @@ class NetworkBehaviour : public Behaviour {
   virtual void OnStopClient() {}
   virtual void OnStartLocalPlayer() {}
   virtual void OnStartAuthority() {}
+
+  // The compact form, for objects made by the thousand (bullets): a template object without
+  // an owner whose behaviour gives its start here is sent to clients as its template, its
+  // start on the ground plane and nothing else, batched with the other compact spawns and
+  // removals of the frame. The client's copy keeps its template's replicated values; it gets
+  // the start (quantised) in OnCompactStart, after it is placed there and before
+  // OnStartClient. Later changes of its members still go out as usual. A start off the ground
+  // plane or outside the snapshots' extent spawns the object in the full form.
+  virtual std::optional<GroundStart> CompactStart() const { return std::nullopt; }
+  virtual void OnCompactStart(const GroundStart&) {}
 
   // --- used by the networking layer -------------------------------------------------
   const std::vector<SyncMember*>& Members() const { return _members; }

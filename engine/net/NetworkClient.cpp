@@ -70,6 +70,8 @@ void NetworkClient::Disconnect() {
   }
   for (NetworkIdentity* identity : SpawnedObjects()) RemoveObject(*identity);
   _spawned.clear();
+  _compactTemplates.clear();
+  _droppedHere.clear();
   _transport.reset();
   _connection = {};
   _loads.clear();
@@ -229,6 +231,8 @@ void NetworkClient::OnIdentityDestroyed(NetworkIdentity& identity) {
   if (identity.NetId() != 0 && FindSpawned(identity.NetId()) == &identity) {
     StopObjectOnClient(identity);
     _spawned.erase(identity.NetId());
+    if (_droppedHere.size() >= kMaxDroppedHere) _droppedHere.erase(_droppedHere.begin());
+    _droppedHere.insert(identity.NetId());
   }
   if (identity.IsSceneObject()) _sceneObjects.erase(identity.SceneId());
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/net/CompactSpawnMessage.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/SceneManager.h"
@@ -100,6 +102,16 @@ class NetworkClient {
   void HandleSnapshot(NetReader& reader);
   void HandleCall(NetReader& reader, MessageKind kind);
   void HandleServerTransform(NetReader& reader);
+  // The compact form (NetworkClientCompact.cpp).
+  void HandleCompactSpawns(NetReader& reader);
+  // False when this client cannot make the template.
+  bool SpawnCompact(const CompactSpawn& spawn, const std::string& assetId);
+  void RemoveCompact(const std::vector<std::uint32_t>& removals);
+  void SkipEntry(const std::string& reason);
+  // This client destroyed its own copy of the object: what the server still sends of it until
+  // its removal arrives is expected and passed over without a word.
+  bool DroppedHere(std::uint32_t netId) const { return _droppedHere.contains(netId); }
+  void ForgetDropped(std::uint32_t netId) { _droppedHere.erase(netId); }
   void Drop(MessageKind kind, const std::string& reason);
   SceneObject* MakeObject(const SpawnMessage& spawn);
   void RemoveObject(NetworkIdentity& identity);
@@ -124,6 +136,11 @@ class NetworkClient {
   std::map<std::uint32_t, Ref<NetworkIdentity>> _spawned;
   std::map<std::uint64_t, Ref<NetworkIdentity>> _sceneObjects;  // placed in a scene, not spawned yet
   std::map<std::string, Handlers> _handlers;
+  std::vector<std::string> _compactTemplates;  // the server's table for this connection
+  // Network ids of objects destroyed here while the server still had them. Ids are never given
+  // out twice, so the oldest go first when there are too many to keep.
+  static constexpr std::size_t kMaxDroppedHere = 65536;
+  std::set<std::uint32_t> _droppedHere;
   std::vector<std::shared_ptr<SceneOperation>> _loads;
   std::string _lastLoaded;
   int _sceneListener = 0;

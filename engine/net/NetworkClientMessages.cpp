@@ -53,6 +53,9 @@ void NetworkClient::HandleMessage(std::span<const std::uint8_t> bytes) {
     case MessageKind::Snapshot:
       HandleSnapshot(reader);
       break;
+    case MessageKind::CompactSpawns:
+      HandleCompactSpawns(reader);
+      break;
     case MessageKind::Command: {
       CallMessage call;
       if (!call.Serialize(reader)) return Drop(*kind, reader.Error());
@@ -157,8 +160,10 @@ void NetworkClient::HandleDestroy(NetReader& reader) {
   DestroyMessage gone;
   if (!gone.Serialize(reader) || !reader.ExpectEnd()) return Drop(MessageKind::Destroy, reader.Error());
   NetworkIdentity* identity = FindSpawned(gone.netId);
-  if (!identity) return Drop(MessageKind::Destroy, "unknown network id " + std::to_string(gone.netId));
-  RemoveObject(*identity);
+  if (identity) return RemoveObject(*identity);
+  if (!DroppedHere(gone.netId))
+    return Drop(MessageKind::Destroy, "unknown network id " + std::to_string(gone.netId));
+  ForgetDropped(gone.netId);
 }
 
 void NetworkClient::RemoveObject(NetworkIdentity& identity) {
@@ -184,6 +189,7 @@ void NetworkClient::HandleState(NetReader& reader) {
   StateMessage state;
   if (!state.Serialize(reader)) return Drop(MessageKind::State, reader.Error());
   NetworkIdentity* identity = FindSpawned(state.netId);
+  if (!identity && DroppedHere(state.netId)) return;
   if (!identity) return Drop(MessageKind::State, "unknown network id " + std::to_string(state.netId));
   PendingChanges changes;
   if (!ReadObjectState(*identity, reader, false, changes) || !reader.ExpectEnd())
@@ -234,6 +240,7 @@ void NetworkClient::HandleCall(NetReader& reader, MessageKind kind) {
   call.kind = kind;
   if (!call.Serialize(reader)) return Drop(kind, reader.Error());
   NetworkIdentity* identity = FindSpawned(call.netId);
+  if (!identity && DroppedHere(call.netId)) return;
   if (!identity) return Drop(kind, "unknown network id " + std::to_string(call.netId));
   NetworkBehaviour* behaviour = identity->BehaviourAt(call.component);
   if (!behaviour)

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/core/Object.h"
+#include "engine/net/CompactOutbox.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkLimits.h"
 #include "engine/net/SnapshotHistory.h"
@@ -54,6 +55,7 @@ class NetworkConnection {
   std::set<std::uint32_t> _owned;
   std::set<std::uint32_t> _known;  // objects the client has been sent and not told gone
   SnapshotHistory _snapshots;      // what it has of their positions
+  CompactOutbox _compact;          // compact spawns and removals waiting for the frame's end
 
   // What the client may still send and be sent (see ConnectionLimits), started when it opens.
   bool _closing = false;

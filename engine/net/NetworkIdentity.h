@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/net/CompactSpawnMessage.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/Component.h"
 
@@ -68,6 +70,8 @@ class NetworkIdentity : public Behaviour {
   std::vector<NetworkBehaviour*> _behaviours;
   std::vector<Ref<NetworkBehaviour>> _behaviourRefs;  // tells which of them still live
   bool _behavioursKnown = false;
+  // Server side: spawned in the compact form, from this start (see NetworkBehaviour::CompactStart).
+  std::optional<CompactPose> _compactPose;
 };
 
 }  // namespace tamo::engine

@@ -167,6 +167,12 @@ void NetworkServer::ResumeMessageProcessing() { _paused = false; }
 void NetworkServer::SendTo(NetworkConnection& connection, std::span<const std::uint8_t> bytes,
                            Channel channel) {
   if (connection.IsLocal() || !_transport || connection._closing) return;
+  // The compact batch waiting for the frame's end goes first: nothing sent after its objects
+  // appeared may overtake them.
+  if (channel == Channel::ReliableOrdered && !connection._compact.Empty()) {
+    FlushCompact(connection);
+    if (connection._closing) return;
+  }
   if (channel == Channel::ReliableOrdered && !AdmitReliableSend(connection, bytes.size())) return;
   SendResult result = _transport->Send(connection.Id(), channel, bytes);
   if (result == SendResult::Sent || result == SendResult::UnknownConnection) return;

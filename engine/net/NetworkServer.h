@@ -168,6 +168,13 @@ class NetworkServer {
   void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool tellClient);
   void RefreshObservers(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+  void SetSnapshotBaselines(NetworkIdentity& identity, NetworkConnection& connection, Vector3 position,
+                            Quaternion rotation);
+  // The compact form (NetworkServerCompact.cpp).
+  std::optional<CompactPose> CompactPoseOf(NetworkIdentity& identity);
+  bool QueueCompactSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+  bool QueueCompactRemoval(NetworkIdentity& identity, NetworkConnection& connection);
+  void FlushCompact(NetworkConnection& connection);
   void ShowToLocalClient(NetworkIdentity& identity);
   void SendChanges(double now);
   void SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
@@ -186,6 +193,8 @@ class NetworkServer {
   static constexpr std::size_t kMaxHeldPerConnection = 4096;
   // Bytes of object changes one States message gathers before the next one starts.
   static constexpr std::size_t kStatesBudget = 16 * 1024;
+  // Bytes of compact spawns and removals one batch gathers before it goes out on its own.
+  static constexpr std::size_t kCompactBudget = 12 * 1024;
   std::deque<TransportEvent> _held;  // data that came in while paused
   std::map<ConnectionId, std::size_t> _heldCount;
   std::map<ConnectionId, std::unique_ptr<NetworkConnection>> _connections;  // pending ones too

@@ -49,6 +49,7 @@ bool NetworkServer::Spawn(SceneObject* object, NetworkConnection* owner) {
   identity->_netId = _nextNetId++;
   identity->_isServer = true;
   identity->_owner = owner ? owner->Id() : ConnectionId{};
+  identity->_compactPose = CompactPoseOf(*identity);
   if (owner) owner->_owned.insert(identity->_netId);
   _spawned[identity->_netId] = Ref<NetworkIdentity>(identity);
   Ref<NetworkIdentity> alive(identity);
@@ -166,7 +167,7 @@ void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection&
   identity._observers.erase(connection.Id());
   connection._snapshots.Forget(identity.NetId());
   if (!tellClient || !connection._known.erase(identity.NetId())) return;
-  if (connection.IsLocal()) return;
+  if (connection.IsLocal() || QueueCompactRemoval(identity, connection)) return;
   DestroyMessage gone;
   gone.netId = identity.NetId();
   NetWriter message = EncodeMessage(gone);
@@ -192,6 +193,7 @@ void NetworkServer::RefreshObservers(NetworkConnection& connection) {
 }
 
 void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& connection) {
+  if (QueueCompactSpawn(identity, connection)) return;
   SpawnMessage spawn;
   spawn.netId = identity.NetId();
   spawn.isOwner = identity.OwnerId() == connection.Id();
@@ -209,11 +211,16 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
   WriteObjectState(identity, message, true, all);
   SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
   // The spawn carries the pose in full: snapshots start from it.
-  SnapshotPose pose = SnapshotPose::From(spawn.position, spawn.rotation);
+  SetSnapshotBaselines(identity, connection, spawn.position, spawn.rotation);
+}
+
+void NetworkServer::SetSnapshotBaselines(NetworkIdentity& identity, NetworkConnection& connection,
+                                         Vector3 position, Quaternion rotation) {
+  SnapshotPose pose = SnapshotPose::From(position, rotation);
   const auto& behaviours = identity.Behaviours();
   for (std::size_t i = 0; i < behaviours.size(); ++i)
     if (dynamic_cast<NetworkTransform*>(behaviours[i]))
-      connection._snapshots.SetBaseline({spawn.netId, static_cast<std::uint8_t>(i)}, pose);
+      connection._snapshots.SetBaseline({identity.NetId(), static_cast<std::uint8_t>(i)}, pose);
 }
 
 void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
@@ -227,6 +234,8 @@ void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
 void NetworkServer::Send() {
   if (!_active) return;
   double now = _runtime.Clock().UnscaledTime();
+  // The frame's compact batches go before its changes, which may be of the objects in them.
+  for (auto& [id, connection] : _connections) FlushCompact(*connection);
   SendChanges(now);
   SendSnapshots(now);
   if (_transport) _transport->Flush();
@@ -324,6 +333,7 @@ void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
   identity._clientStarted = false;
   identity._owner = {};
   identity._observers.clear();
+  identity._compactPose.reset();
 }
 
 }  // namespace tamo::engine

@@ -34,6 +34,11 @@ void Bullet::Start() {
   if (_bulletEntity.IsNull()) _bulletEntity = engine::EntityLink::EntityOf(Owner());
 }
 
+void Bullet::OnCompactStart(const engine::GroundStart& start) {
+  entityPosition = start.position;
+  entityRotation = start.rotation;
+}
+
 void Bullet::OnStartClient() { InitEntity(); }
 
 void Bullet::InitEntity() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/ecs/Entity.h"
@@ -81,6 +82,11 @@ class Bullet final : public engine::NetworkBehaviour {
   void Awake() override;
   void Start() override;
   void OnStartClient() override;
+  // Bullets travel in the compact form: their start is all a client's copy is sent.
+  std::optional<engine::GroundStart> CompactStart() const override {
+    return engine::GroundStart{entityPosition, entityRotation};
+  }
+  void OnCompactStart(const engine::GroundStart& start) override;
   void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -56,11 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                  ""}),
     [](const ::testing::TestParamInfo<RoleCase>& param) { return param.param.name; });
 
-TEST(CommandLine, NoArgumentsAtAllRunsHeadlessUntilStopped) {
+TEST(CommandLine, NoArgumentsAtAllHostsInAWindowUntilStopped) {
   int exitCode = -1;
   std::optional<Options> options = ParseCommandLine({}, exitCode);
   ASSERT_TRUE(options.has_value());
-  EXPECT_TRUE(options->headless);
+  EXPECT_FALSE(options->headless);
+  EXPECT_EQ(options->role, NetRole::Host);
   EXPECT_FALSE(options->frames.has_value());
   EXPECT_EQ(options->scene, "Start");
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkServer.h"
+#include "engine/net/SnapshotMessage.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
 #include "tests/game/support/GameDevices.h"
 
@@ -76,11 +79,12 @@ TEST_F(BulletAcrossDevices, TheClientSetsItsCopyUpWhereTheServerFiredIt) {
   EXPECT_TRUE(copy.IsInited());
   // Its own template's lifetime, aged by the frame it arrived in.
   EXPECT_NEAR(LifeOf(client().runtime, copy)->Value, kClientLifeTime - kFrame, 1e-4);
-  // It left the fired place along +x, one frame ago.
+  // It left the fired place along +x, one frame ago; the start travels on the ground grid.
   const std::optional<engine::Vector2> at = ProjectilePosition(client().runtime, copy);
   ASSERT_TRUE(at);
-  EXPECT_NEAR(at->x, 3 + copy.speed * kFrame, 1e-3);
-  EXPECT_NEAR(at->y, 4, 1e-4);
+  constexpr float kGrid = engine::SnapshotPose::kPositionStep / 2 + 1e-4f;
+  EXPECT_NEAR(at->x, 3 + copy.speed * kFrame, kGrid + 1e-3);
+  EXPECT_NEAR(at->y, 4, kGrid);
   // The host's own client found its bullet set up already: one projectile, one entity.
   EXPECT_EQ(engine::PhysicsScene::Of(host->runtime).GetProjectiles().Count(), 1u);
   EXPECT_TRUE(served.IsInited());
@@ -105,6 +109,46 @@ TEST_F(BulletAcrossDevices, AClientDropsOnlyItsOwnCopy) {
   ASSERT_TRUE(StepUntil([&] { return !host->FindBullet(); }, 300)) << Logs();
   Step(5);
   EXPECT_EQ(client().Client().SpawnedObjects().size(), 2u);
+}
+
+// A volley goes to the client as one compact batch: each copy is set up from its own start,
+// and a copy the client dropped itself takes the server's removal without a line.
+TEST_F(BulletAcrossDevices, AVolleyOfFiveHundredArrivesInOneFrameEachFromItsOwnStart) {
+  constexpr int kVolley = 500;
+  std::vector<Vector3> starts;
+  {
+    engine::Runtime::Scope scope(host->runtime);
+    for (int i = 0; i < kVolley; ++i) {
+      starts.push_back({-8 + 0.03f * static_cast<float>(i), 0, 8 - 0.02f * static_cast<float>(i)});
+      engine::SceneObject* object = MakeBullet(host->runtime, starts.back());
+      Bullet& bullet = *object->GetComponent<Bullet>();
+      bullet.lifeTime = 5;
+      bullet.entityPosition = starts.back();
+      bullet.entityRotation = Quaternion::Euler(0, 90, 0);
+      bullet.InitEntity();
+      ASSERT_TRUE(host->Server().Spawn(object));
+    }
+  }
+  Step();
+  std::vector<Bullet*> copies = client().runtime.FindObjectsOfType<Bullet>();
+  ASSERT_EQ(copies.size(), static_cast<std::size_t>(kVolley));
+  constexpr float kGrid = engine::SnapshotPose::kPositionStep / 2 + 1e-4f;
+  for (Bullet* copy : copies) {
+    ASSERT_TRUE(copy->IsInited());
+    // Each flies along +x from a start of the volley, one frame on.
+    std::optional<engine::Vector2> at = ProjectilePosition(client().runtime, *copy);
+    ASSERT_TRUE(at);
+    int index = static_cast<int>(std::lround((at->x - copy->speed * kFrame + 8) / 0.03f));
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, kVolley);
+    EXPECT_NEAR(at->x, starts[static_cast<std::size_t>(index)].x + copy->speed * kFrame, kGrid + 1e-3);
+    EXPECT_NEAR(at->y, starts[static_cast<std::size_t>(index)].z, kGrid);
+  }
+  // The client's copies end first (their template lifetime), then the server's removals come.
+  ASSERT_TRUE(StepUntil([&] { return !client().FindBullet(); }, 120)) << Logs();
+  ASSERT_TRUE(StepUntil([&] { return !host->FindBullet(); }, 300)) << Logs();
+  Step(5);
+  EXPECT_EQ(client().log.Count("unknown network id"), 0u) << Logs();
 }
 
 }  // namespace
