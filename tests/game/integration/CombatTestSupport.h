@@ -57,14 +57,13 @@ struct CombatSession : GameSession {
     std::string seen;
     ASSERT_TRUE(StepUntil([&] {
       seen.clear();
+      bool there = true;
       for (GameDevice* device : Devices()) {
         const Vector3 at = device->PlayerWithId(id)->GetTransform().Position();
-        seen += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
+        seen += " (" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")";
+        there = there && engine::ToGround(at - spot).Magnitude() <= 0.05f;
       }
-      for (GameDevice* device : Devices())
-        if (engine::ToGround(device->PlayerWithId(id)->GetTransform().Position() - spot).Magnitude() > 0.05f)
-          return false;
-      return true;
+      return there;
     })) << id
         << " never arrived; seen at" << seen;
   }
