@@ -1,7 +1,7 @@
 // One server tick of a match at full load: the host and seven joined clients (eight
 // players) over the in-memory network, 200 grunts made from the shipped template, 5,000
-// bullets in flight and 30 walls. Only the host's frame is measured; the clients run
-// their frames outside the timing, as their own devices would.
+// bullets in flight and 30 walls. Only the host's frame is measured, with the shots fired in
+// it; the clients run their frames outside the timing, as their own devices would.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
@@ -87,7 +87,7 @@ struct FullMatch : gametest::Session<BenchDevice> {
       AddGrunts();
     });
     Step(30);
-    TopUpBullets();
+    TopUpBullets(host->runtime.FindObjectsOfType<Bullet>().size());
     Step(10);
     return true;
   }
@@ -120,12 +120,12 @@ struct FullMatch : gametest::Session<BenchDevice> {
   }
   // The players' shots fill the room up to `kBullets` again: each from a player, north
   // into the grunts within 60 degrees.
-  void TopUpBullets() {
+  void TopUpBullets(size_t inFlight) {
     host->Do([&] {
       std::vector<PlayerController*> players = host->Players();
       engine::Random& dice = host->runtime.Rng();
       const engine::AssetRef bullet{"templates/PlayerBullet"};
-      for (size_t n = host->runtime.FindObjectsOfType<Bullet>().size(); n < kBullets; ++n) {
+      for (size_t n = inFlight; n < kBullets; ++n) {
         PlayerController* shooter = players[n % players.size()];
         const float yaw = dice.Range(-60.f, 60.f);
         SpawnBullet(host->runtime, bullet, shooter->GetTransform().Position() + Vector3{0, 1, 0},
@@ -148,8 +148,12 @@ struct FullMatch : gametest::Session<BenchDevice> {
   }
 };
 
-// The measured frame, out of line so callgrind can collect it alone.
-[[gnu::noinline]] void MeasuredServerTick(Runtime& host) { host.Step(gametest::kFrameStep); }
+// The measured frame, out of line so callgrind can collect it alone: the shots that keep
+// the load (as the players' fire commands would make them within the frame), then the frame.
+[[gnu::noinline]] void MeasuredServerTick(FullMatch& match, size_t inFlight) {
+  match.TopUpBullets(inFlight);
+  match.host->runtime.Step(gametest::kFrameStep);
+}
 
 // Argument 1 keeps every job on the calling thread, so callgrind (which counts the frame
 // on the thread that runs it) counts the parallel lifetime pass too.
@@ -167,19 +171,19 @@ void BM_FullLoadServerTick(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = match.host->runtime.FindObjectsOfType<Bullet>().size();
-    match.TopUpBullets();
-    bullets = match.host->runtime.FindObjectsOfType<Bullet>().size();
-    fired += bullets - before;
     state.ResumeTiming();
-    MeasuredServerTick(match.host->runtime);
+    MeasuredServerTick(match, before);
     state.PauseTiming();
+    fired += static_cast<size_t>(kBullets) - before;
+    bullets = match.host->runtime.FindObjectsOfType<Bullet>().size();
     match.StepClients();
     state.ResumeTiming();
   }
   state.counters["players"] = static_cast<double>(match.host->Players().size());
   state.counters["enemies"] =
       static_cast<double>(match.host->runtime.FindObjectsOfType<Enemy_Grunt>().size());
-  state.counters["bullets"] = static_cast<double>(bullets);
+  // 5,000 fly as the tick begins; these are left once it has ended some.
+  state.counters["bullets_at_end"] = static_cast<double>(bullets);
   // Bullets fired anew each tick to keep the load: as many ended the tick before.
   state.counters["fired_per_tick"] = static_cast<double>(fired) / static_cast<double>(state.iterations());
 }
