@@ -151,13 +151,15 @@ struct FullMatch : gametest::Session<BenchDevice> {
 // The measured frame, out of line so callgrind can collect it alone: the shots that keep
 // the load (as the players' fire commands would make them within the frame), then the frame.
 [[gnu::noinline]] void MeasuredServerTick(FullMatch& match, size_t inFlight) {
-  match.TopUpBullets(inFlight);
+  if (inFlight < static_cast<size_t>(kBullets)) match.TopUpBullets(inFlight);
   match.host->runtime.Step(gametest::kFrameStep);
 }
 
-// Argument 1 keeps every job on the calling thread, so callgrind (which counts the frame
-// on the thread that runs it) counts the parallel lifetime pass too.
+// Arguments: one_thread 1 keeps every job on the calling thread, so callgrind (which counts
+// the frame on the thread that runs it) counts the parallel lifetime pass too; shots_in_tick
+// 0 fires the top-up before the measured frame, to show the frame without making them.
 void BM_FullLoadServerTick(benchmark::State& state) {
+  const bool shotsInTick = state.range(1) != 0;
   std::unique_ptr<tbb::global_control> oneThread;
   if (state.range(0) == 1)
     oneThread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
@@ -170,7 +172,12 @@ void BM_FullLoadServerTick(benchmark::State& state) {
   size_t bullets = 0, fired = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const size_t before = match.host->runtime.FindObjectsOfType<Bullet>().size();
+    size_t before = match.host->runtime.FindObjectsOfType<Bullet>().size();
+    if (!shotsInTick) {
+      match.TopUpBullets(before);
+      fired += static_cast<size_t>(kBullets) - before;
+      before = kBullets;
+    }
     state.ResumeTiming();
     MeasuredServerTick(match, before);
     state.PauseTiming();
@@ -188,16 +195,18 @@ void BM_FullLoadServerTick(benchmark::State& state) {
   state.counters["fired_per_tick"] = static_cast<double>(fired) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullLoadServerTick)
-    ->ArgName("one_thread")
-    ->Arg(0)
+    ->ArgNames({"one_thread", "shots_in_tick"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
 BENCHMARK(BM_FullLoadServerTick)
-    ->ArgName("one_thread")
-    ->Arg(1)
+    ->ArgNames({"one_thread", "shots_in_tick"})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
-BENCHMARK(BM_FullLoadServerTick)->ArgName("one_thread")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace tamo
