@@ -34,8 +34,15 @@ void Bullet::Start() {
   if (_bulletEntity.IsNull()) _bulletEntity = engine::EntityLink::EntityOf(Owner());
 }
 
+std::optional<engine::GroundStart> Bullet::CompactStart() const {
+  const Vector3 start = entityPosition.Get();
+  // A muzzle stands on the navmesh, which lies a hair above the floor.
+  if (std::abs(start.y - kShotHeight) > 0.01f) return std::nullopt;
+  return engine::GroundStart{{start.x, 0, start.z}, entityRotation};
+}
+
 void Bullet::OnCompactStart(const engine::GroundStart& start) {
-  entityPosition = start.position;
+  entityPosition = start.position + Vector3{0, kShotHeight, 0};
   entityRotation = start.rotation;
 }
 

@@ -82,10 +82,12 @@ class Bullet final : public engine::NetworkBehaviour {
   void Awake() override;
   void Start() override;
   void OnStartClient() override;
-  // Bullets travel in the compact form: their start is all a client's copy is sent.
-  std::optional<engine::GroundStart> CompactStart() const override {
-    return engine::GroundStart{entityPosition, entityRotation};
-  }
+  // Bullets travel in the compact form: their start is all a client's copy is sent. That
+  // form holds a point of the floor, and shots leave the muzzles at kShotHeight above it, so
+  // the start goes as the point under it and the client raises it again; a shot at any
+  // other height goes in the full form.
+  static constexpr float kShotHeight = 1;
+  std::optional<engine::GroundStart> CompactStart() const override;
   void OnCompactStart(const engine::GroundStart& start) override;
   void LateUpdate() override;
   void OnDisable() override;

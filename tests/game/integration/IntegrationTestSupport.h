@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +190,18 @@ struct GameSession : gametest::Session<GameDevice> {
   // that player would, so its pick of the skill is accepted.
   void OfferSkill(const std::string& id, const std::string& skill) {
     host->Do([&] { host->Skills()->OpenOffer(id, {host->Skills()->GetSkillIndex(skill)}); });
+  }
+  // One kill and its experience reached client `killer`'s record and HUD; the other players'
+  // HUDs show their own count and experience, not the killer's.
+  void ExpectOneKillShownTo(int killer) {
+    MatchManager* match = host->Match();
+    EXPECT_EQ(match->GetPlayerData("client" + std::to_string(killer)).killCount, 1);
+    EXPECT_FLOAT_EQ(match->GetPlayerData("client" + std::to_string(killer)).MatchXP, match->XpPerKill);
+    for (GameDevice* device : Devices()) {
+      const bool isKiller = device == clients[static_cast<size_t>(killer)].get();
+      EXPECT_EQ(device->ui.kills, isKiller ? std::vector<int>{1} : std::vector<int>{});
+      EXPECT_EQ(device->ui.xp, isKiller ? std::vector<float>{match->XpPerKill} : std::vector<float>{});
+    }
   }
   PlayerController* OwnCopy(int client) { return clients[client]->LocalPlayer(); }
   void Damage(const std::string& id, float amount) {

@@ -35,16 +35,8 @@ TEST_F(KillsAndSkillsTest, AKillReachesTheKillersHudAloneAndItsLevelUpOffersTheC
   session.host->Do([&] { match->UpdateKills("client0", 1, 50); });
   session.Step(10);
 
-  EXPECT_EQ(match->GetPlayerData("client0").killCount, 1);
-  EXPECT_FLOAT_EQ(match->GetPlayerData("client0").MatchXP, match->XpPerKill);
+  session.ExpectOneKillShownTo(0);
   GameDevice& killer = *session.clients[0];
-  EXPECT_EQ(killer.ui.kills, std::vector<int>{1});
-  EXPECT_EQ(killer.ui.xp, std::vector<float>{match->XpPerKill});
-  // The other players' HUDs show their own count and experience, not the killer's.
-  for (GameDevice* other : {session.host.get(), session.clients[1].get()}) {
-    EXPECT_TRUE(other->ui.kills.empty());
-    EXPECT_TRUE(other->ui.xp.empty());
-  }
 
   // Enough kills for a level; the level-up check offers a choice.
   const int needed = static_cast<int>(match->XpPerLevel / match->XpPerKill);
