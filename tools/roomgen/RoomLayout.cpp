@@ -116,11 +116,19 @@ void PlaceEnemies(RoomLayout& room, Dice& dice, const EnemySet& templates) {
   Vector3 spot;
   if (boss && !templates.boss.empty() && FreeSpot(room, dice, spot))
     room.enemies.push_back({templates.boss, spot});
-  if (templates.enemies.empty()) return;
-  const int count = boss ? 2 + difficulty / 2 : std::min(2 + difficulty, 12);
-  const int kinds = static_cast<int>(templates.enemies.size());
-  for (int i = 0; i < count && FreeSpot(room, dice, spot); ++i)
-    room.enemies.push_back({templates.enemies[static_cast<std::size_t>(dice.Below(kinds))], spot});
+  if (!templates.enemies.empty()) {
+    const int count = boss ? 2 + difficulty / 2 : std::min(2 + difficulty, 12);
+    const int kinds = static_cast<int>(templates.enemies.size());
+    for (int i = 0; i < count && FreeSpot(room, dice, spot); ++i)
+      room.enemies.push_back({templates.enemies[static_cast<std::size_t>(dice.Below(kinds))], spot});
+  }
+  // The harder kinds join from their difficulty on: one, and a second four rooms later.
+  for (const ExtraEnemy& extra : templates.extras) {
+    if (difficulty < extra.from) continue;
+    const int count = difficulty >= extra.from + 4 ? 2 : 1;
+    for (int i = 0; i < count && FreeSpot(room, dice, spot); ++i)
+      room.enemies.push_back({extra.templateAddress, spot});
+  }
 }
 
 }  // namespace

@@ -80,10 +80,26 @@ bool ReadTemplates(const nlohmann::json& json, EnemySet& templates, std::string&
       templates.enemies = value.get<std::vector<std::string>>();
     } else if ((key == "boss" || key == "spawner") && text(value)) {
       (key == "boss" ? templates.boss : templates.spawner) = value.get<std::string>();
+    } else if (key == "extras" && value.is_array()) {
+      templates.extras.clear();
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const nlohmann::json& extra = value[i];
+        const auto address = extra.is_object() ? extra.find("template") : extra.end();
+        const auto from = extra.is_object() ? extra.find("from") : extra.end();
+        if (!extra.is_object() || extra.size() != 2 || address == extra.end() || !text(*address) ||
+            from == extra.end() || !from->is_number_integer() || from->get<int>() < 0 ||
+            from->get<int>() > 20) {
+          error = "/templates/extras/" + std::to_string(i) +
+                  ": expected {\"template\": address, \"from\": a difficulty from 0 to 20}";
+          return false;
+        }
+        templates.extras.push_back({address->get<std::string>(), from->get<int>()});
+      }
     } else {
       error = "/templates/" + key +
               (key == "enemies"                    ? ": expected a list of template addresses"
                : key == "boss" || key == "spawner" ? ": expected a template address"
+               : key == "extras"                   ? ": expected a list"
                                                    : ": unknown member");
       return false;
     }

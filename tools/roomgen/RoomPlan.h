@@ -22,10 +22,18 @@ struct RoomPlan {
 
 // The templates a room may be filled with. Left empty, rooms get no enemies (or no
 // swarm spawn points): enemy content is authored apart from the rooms.
+// An enemy kind that joins the rooms from a difficulty on, besides the ordinary ones.
+struct ExtraEnemy {
+  std::string templateAddress;
+  int from = 0;  // the first difficulty it appears at
+  friend bool operator==(const ExtraEnemy&, const ExtraEnemy&) = default;
+};
+
 struct EnemySet {
   std::vector<std::string> enemies;  // template addresses of ordinary enemies
   std::string boss;                  // the boss room's boss
   std::string spawner;               // a swarm spawn point
+  std::vector<ExtraEnemy> extras;    // kinds the harder rooms add
 };
 
 // The distance between the centres of two neighbouring slots.
@@ -38,7 +46,8 @@ struct PlanFile {
   std::vector<RoomPlan> rooms;
 };
 
-// Reads {"templates": {"enemies": [...], "boss": "...", "spawner": "..."},
+// Reads {"templates": {"enemies": [...], "boss": "...", "spawner": "...",
+//                      "extras": [{"template": "...", "from": difficulty}, ...]},
 //        "rooms": [{"name", "kind": "start"|"fight"|"boss", "slot", "difficulty", "seed"}, ...]};
 // "templates" and each of its members may be left out. False, with `error` naming the
 // member at fault, for any other shape.

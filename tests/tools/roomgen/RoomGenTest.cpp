@@ -21,8 +21,10 @@ using engine::testing::ReadFile;
 using engine::testing::TempFolder;
 using engine::testing::WriteFile;
 
-const EnemySet StandIns{
-    {"templates/StandIn_A", "templates/StandIn_B"}, "templates/StandIn_Boss", "templates/StandIn_Spawner"};
+const EnemySet StandIns{{"templates/StandIn_A", "templates/StandIn_B"},
+                        "templates/StandIn_Boss",
+                        "templates/StandIn_Spawner",
+                        {}};
 
 RoomPlan Fight(int slot, int difficulty, std::uint64_t seed) {
   return RoomPlan{"Room" + std::to_string(slot) + "_x", RoomKind::Fight, slot, difficulty, seed};
@@ -83,6 +85,22 @@ TEST(RoomGenerator, WithoutTemplatesRoomsHoldNoEnemiesAndTheBossRoomItsBoss) {
   EXPECT_TRUE(LayOutRoom(start, StandIns).enemies.empty());
   EXPECT_TRUE(LayOutRoom(start, StandIns).sceneChangeTrigger.has_value());
   EXPECT_FALSE(room.sceneChangeTrigger.has_value());
+}
+
+// The harder kinds join at their difficulty, a second of each four rooms later.
+TEST(RoomGenerator, ExtraKindsJoinFromTheirDifficultyOn) {
+  EnemySet set = StandIns;
+  set.extras = {{"templates/Late", 3}};
+  auto lates = [&](int difficulty) {
+    const RoomLayout room = LayOutRoom(Fight(4, difficulty, 4), set);
+    return std::count_if(room.enemies.begin(), room.enemies.end(),
+                         [](const auto& enemy) { return enemy.templateAddress == "templates/Late"; });
+  };
+  EXPECT_EQ(lates(2), 0);
+  EXPECT_EQ(lates(3), 1);
+  EXPECT_EQ(lates(7), 2);
+  EXPECT_EQ(LayOutRoom(Fight(4, 2, 4), set).enemies.size(),
+            LayOutRoom(Fight(4, 2, 4), StandIns).enemies.size());
 }
 
 // A room generated with enemies from a stand-in template loads through the content
@@ -168,7 +186,12 @@ TEST(RoomPlans, ReadEveryRoomAndNameTheMemberAtFault) {
           {R"({"templates": {"enemies": ["a", 3]}, "rooms": []})",
            "/templates/enemies: expected a list of template addresses"},
           {R"({"templates": {"boss": ""}, "rooms": []})", "/templates/boss: expected a template address"},
-          {R"({"templates": {"minion": "a"}, "rooms": []})", "/templates/minion: unknown member"}}) {
+          {R"({"templates": {"minion": "a"}, "rooms": []})", "/templates/minion: unknown member"},
+          {R"({"templates": {"extras": [{"template": "a", "from": 21}]}, "rooms": []})",
+           "/templates/extras/0: expected {\"template\": address, \"from\": a difficulty from 0 to 20}"},
+          {R"({"templates": {"extras": [{"template": "a"}]}, "rooms": []})",
+           "/templates/extras/0: expected {\"template\": address, \"from\": a difficulty from 0 to 20}"},
+          {R"({"templates": {"extras": "a"}, "rooms": []})", "/templates/extras: expected a list"}}) {
     PlanFile kept = plan;
     EXPECT_FALSE(ReadPlanFile(nlohmann::json::parse(bad.json), kept, error)) << bad.json;
     EXPECT_EQ(error, bad.error);
