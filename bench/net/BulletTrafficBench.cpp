@@ -78,12 +78,10 @@ struct Fight {
   std::uint32_t random = 12345;
 
   bool Start() {
-    server.Log().SetWriter([](const LogEntry&) {});
-    client.Log().SetWriter([](const LogEntry&) {});
-    std::string error;
+    relay = ListenBehindRelay(server, client);
+    if (!relay) return false;
     NetworkServer& host = NetworkSession::Of(server).Server();
-    if (!host.Listen(std::make_unique<EnetTransport>(), "127.0.0.1:0", error)) return false;
-    relay = std::make_unique<UdpRelay>(PortOf(host.GetTransport()->LocalAddress()));
+    std::string error;
     NetworkClient& remote = NetworkSession::Of(client).Client();
     remote.RegisterSpawnHandler(
         kMoverAsset, [this](const std::string&, Vector3, Quaternion) { return MakeMover(client); });

@@ -52,12 +52,10 @@ struct EngineRoom {
   std::vector<SceneObject*> objects;
 
   bool Start(int count, bool moves) {
-    server.Log().SetWriter([](const LogEntry&) {});
-    client.Log().SetWriter([](const LogEntry&) {});
-    std::string error;
+    relay = ListenBehindRelay(server, client);
+    if (!relay) return false;
     NetworkServer& host = NetworkSession::Of(server).Server();
-    if (!host.Listen(std::make_unique<EnetTransport>(), "127.0.0.1:0", error)) return false;
-    relay = std::make_unique<UdpRelay>(PortOf(host.GetTransport()->LocalAddress()));
+    std::string error;
     NetworkClient& remote = NetworkSession::Of(client).Client();
     remote.RegisterSpawnHandler(
         kAsset, [this, moves](const std::string&, Vector3, Quaternion) { return MakeObject(client, moves); });

@@ -14,9 +14,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/core/LogSink.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
+#include "engine/net/transport/EnetTransport.h"
 
 namespace tamo::engine::wire {
 
@@ -98,6 +105,18 @@ class UdpRelay {
 
 inline std::uint16_t PortOf(const std::string& address) {
   return static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+}
+
+// A server and the client that will join it, both with their logs quiet: the server listens
+// with ENet on an ephemeral port of 127.0.0.1 and the returned relay stands in front of it
+// for the client to connect to. Null when the server cannot listen.
+inline std::unique_ptr<UdpRelay> ListenBehindRelay(Runtime& server, Runtime& client) {
+  server.Log().SetWriter([](const LogEntry&) {});
+  client.Log().SetWriter([](const LogEntry&) {});
+  std::string error;
+  NetworkServer& host = NetworkSession::Of(server).Server();
+  if (!host.Listen(std::make_unique<EnetTransport>(), "127.0.0.1:0", error)) return nullptr;
+  return std::make_unique<UdpRelay>(PortOf(host.GetTransport()->LocalAddress()));
 }
 
 // Runs `frame` once a frame in real time (the ENet peers keep real time for their pings and

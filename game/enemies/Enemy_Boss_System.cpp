@@ -43,8 +43,7 @@ void Aiming(EnemyBase& boss, const Weapon& weapon, float dt) {
 }  // namespace
 
 void Enemy_Boss_System::Install(engine::Runtime& runtime) {
-  engine::SystemGroup& systems = runtime.Ecs().Systems();
-  if (!systems.Find<Enemy_Boss_System>()) systems.Add<Enemy_Boss_System>(runtime);
+  InstallEnemySystem<Enemy_Boss_System>(runtime.Ecs(), runtime);
 }
 
 void Enemy_Boss_System::HandleBehaviors(EnemyBase& boss, Vector3 p, float) { HandleGruntBehaviors(boss, p); }

@@ -90,8 +90,7 @@ void Approach(EnemyBase& enemy, const Weapon* weapon, Vector3 p, float dt) {
 }  // namespace
 
 void Enemy_Grunt_System::Install(engine::Runtime& runtime) {
-  engine::SystemGroup& systems = runtime.Ecs().Systems();
-  if (!systems.Find<Enemy_Grunt_System>()) systems.Add<Enemy_Grunt_System>(runtime);
+  InstallEnemySystem<Enemy_Grunt_System>(runtime.Ecs(), runtime);
 }
 
 void HandleGruntBehaviors(EnemyBase& enemy, Vector3 p) {
