@@ -64,8 +64,15 @@ inline constexpr PreferenceKey<bool> AllowAnalytics{"AllowAnalytics", true};
 // Whether the camera shakes (barriers opening, exploders); some players get sick of it.
 inline constexpr PreferenceKey<bool> CameraShake{"CameraShake", true};
 
+// Accessibility: a second palette for players who tell the usual one's colours apart badly,
+// and the interface's size over the layout's own scale (0.75 to 1.5).
+inline constexpr PreferenceKey<bool> ColourBlindPalette{"ColourBlindPalette", false};
+inline constexpr PreferenceKey<float> UiScale{"UiScale", 1.f};
+inline constexpr float UiScaleMin = 0.75f;
+inline constexpr float UiScaleMax = 1.5f;
+
 // Every key above, for tools and checks that walk the whole store.
-inline constexpr std::array<std::string_view, 18> All{
+inline constexpr std::array<std::string_view, 20> All{
     PlayerId,
     Player_MoveSpeed.name,
     Player_MaxHP.name,
@@ -84,6 +91,8 @@ inline constexpr std::array<std::string_view, 18> All{
     GDPRSeen.name,
     AllowAnalytics.name,
     CameraShake.name,
+    ColourBlindPalette.name,
+    UiScale.name,
 };
 
 }  // namespace PreferencesKeys
