@@ -23,6 +23,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SkillManager.h"
 #include "game/player/StickControllerBase.h"
+#include "game/player/VirtualSticks.h"
 #include "game/projectiles/Bullet.h"
 #include "game/projectiles/BulletHits.h"
 #include "game/projectiles/EffectComponents.h"
@@ -55,6 +56,7 @@ void InstallGame(engine::Runtime& runtime) {
   RegisterPlayerComponents(types);
   RegisterSkillComponents(types);
   RegisterStickControllerComponents(types);
+  RegisterVirtualStickComponents(types);
   RegisterCameraComponents(types);
   RegisterProjectileComponents(types);
   RegisterEnemyComponents(types);
