@@ -2,10 +2,12 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Quaternion.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/Debug.h"
 #include "game/core/GameEvent.h"
 #include "game/enemies/EnemyBase.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
 #include "game/match/MatchManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/StickControllerBase.h"
@@ -24,8 +26,9 @@ constexpr float NoEnemyDistance = 10000;
 const EnemyBase* EnemyOf(const SceneObject& target) { return target.GetComponent<EnemyBase>(); }
 
 bool IsDead(const SceneObject& target) {
-  const EnemyBase* enemy = EnemyOf(target);
-  return enemy && enemy->EnemyState.Get() == State::DEAD;
+  if (const EnemyBase* enemy = EnemyOf(target)) return enemy->EnemyState.Get() == State::DEAD;
+  const Hybrid_DestroyMe* swarm = target.GetComponent<Hybrid_DestroyMe>();
+  return swarm && swarm->IsDead.Get();
 }
 
 }  // namespace
@@ -37,19 +40,21 @@ void PlayerController::SetTarget(SceneObject* value) {
                           engine::Ref<SceneObject>(value ? value : &Owner()));
 }
 
+// The enemies in scene order, then the swarm's: a swarm enemy chases and strikes like any
+// other, so the aim takes it too, but at the same distance an enemy listed earlier wins.
 SceneObject* PlayerController::getTarget() const {
-  const std::vector<EnemyBase*> enemies = runtime().FindObjectsOfType<EnemyBase>();
   const Vector3 here = GetTransform().Position();
   float best = NoEnemyDistance;
   SceneObject* candidate = nullptr;
-  for (EnemyBase* enemy : enemies) {
-    if (enemy->EnemyState.Get() == tamo::State::DEAD) continue;
-    const float distance = Vector3::Distance(enemy->GetTransform().Position(), here);
-    if (distance >= best) continue;
+  auto consider = [&](SceneObject& enemy) {
+    if (IsDead(enemy)) return;
+    const float distance = Vector3::Distance(enemy.GetTransform().Position(), here);
+    if (distance >= best) return;
     best = distance;
-    if (equippedWeapon && distance < static_cast<float>(equippedWeapon->AimRange))
-      candidate = &enemy->Owner();
-  }
+    if (equippedWeapon && distance < static_cast<float>(equippedWeapon->AimRange)) candidate = &enemy;
+  };
+  for (EnemyBase* enemy : runtime().FindObjectsOfType<EnemyBase>()) consider(enemy->Owner());
+  for (Hybrid_DestroyMe* swarm : runtime().FindObjectsOfType<Hybrid_DestroyMe>()) consider(swarm->Owner());
   return candidate;
 }
 
@@ -104,9 +109,12 @@ void PlayerController::UpdateLeadPrediction() {
   engine::Runtime& rt = runtime();
   const Vector3 at = target->GetTransform().Position();
   // The enemy's position one frame earlier gives its velocity; a frame of no time gives none.
+  // A swarm enemy keeps no earlier position: its walking agent knows its velocity.
   const float dt = rt.Clock().DeltaTime();
   const EnemyBase* enemy = EnemyOf(*target);
-  const Vector3 velocity = enemy && dt > 0 ? (at - enemy->lastPos) / dt : Vector3{};
+  Vector3 velocity = enemy && dt > 0 ? (at - enemy->lastPos) / dt : Vector3{};
+  if (const Hybrid_DestroyMe* swarm = enemy ? nullptr : target->GetComponent<Hybrid_DestroyMe>())
+    if (const engine::NavMeshAgent* agent = swarm->myAgent.Get()) velocity = agent->Velocity();
   // Without a known shot speed there is no lead to compute: aim where the target stands.
   const float shotSpeed = ShotSpeed();
   targetPosition =

@@ -8,6 +8,7 @@
 
 #include "ShootingTestSupport.h"
 #include "game/core/GameEvent.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
 #include "game/player/LeadPrediction.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
 
@@ -110,6 +111,29 @@ TEST_F(ShootingHostTest, TargetIsTheNearestLivingEnemyStrictlyInsideTheAimRange)
   player->equippedWeapon = nullptr;
   MakeEnemy(rt(), {1, 0, 0});
   EXPECT_EQ(player->getTarget(), nullptr) << "without a weapon nothing is in range";
+}
+
+TEST_F(ShootingHostTest, SwarmEnemiesAreTargetedLikeTheOthersAfterThemInOrder) {
+  auto swarmAt = [this](Vector3 at) {
+    SceneObject* object = rt().CreateObject("Swarm");
+    object->GetTransform().SetPosition(at);
+    object->AddComponent<engine::NetworkIdentity>();
+    return object->AddComponent<Hybrid_DestroyMe>();
+  };
+  Hybrid_DestroyMe* near = swarmAt({3, 0, 0});
+  SceneObject* enemy = MakeEnemy(rt(), {5, 0, 0});
+  EXPECT_EQ(player->getTarget(), &near->Owner()) << "the nearer swarm enemy";
+  near->IsDead = true;
+  EXPECT_EQ(player->getTarget(), enemy) << "a dying swarm enemy is skipped";
+  Hybrid_DestroyMe* tie = swarmAt({-5, 0, 0});
+  EXPECT_EQ(player->getTarget(), enemy) << "at the same distance the enemy listed first wins";
+  enemy->GetComponent<EnemyBase>()->EnemyState = State::DEAD;
+  EXPECT_EQ(player->getTarget(), &tie->Owner());
+  session.Step(3);
+  EXPECT_EQ(player->target(), &tie->Owner());
+  tie->IsDead = true;
+  session.Step(3);
+  EXPECT_EQ(player->target(), nullptr) << "its death ends the aim at it";
 }
 
 TEST_F(ShootingHostTest, TargetChangesAreAnnouncedAndATargetReachingTheRangeIsDropped) {
