@@ -27,27 +27,6 @@ void Anchor(const engine::Ref<engine::Image>& image, Vector2 position) {
   if (engine::RectTransform* rect = RectOf(image)) rect->anchoredPosition = position;
 }
 
-// The finger's point in the background over the background's size, doubled: (x, 0, y),
-// shortened to length 1. False when there is no background (or it has no size) to read.
-bool ReadStick(const engine::Ref<engine::Image>& background, Vector2 screenPoint, Vector3& input) {
-  const engine::RectTransform* bg = RectOf(background);
-  if (!bg) return false;
-  const Vector2 size = bg->Size();
-  if (size.x <= 0 || size.y <= 0) return false;
-  const Vector2 local = bg->ScreenToLocal(screenPoint);
-  input = Vector3{local.x / size.x * 2, 0, local.y / size.y * 2};
-  if (input.Magnitude() > 1) input = input.Normalized();
-  return true;
-}
-
-void PlaceKnob(const engine::Ref<engine::Image>& background, const engine::Ref<engine::Image>& knob,
-               Vector3 input) {
-  const engine::RectTransform* bg = RectOf(background);
-  if (!bg) return;
-  const Vector2 size = bg->Size();
-  Anchor(knob, Vector2{input.x * size.x * 0.4f, input.z * size.y * 0.4f});
-}
-
 // One instance per device: the first keeps its place, a later one removes its object.
 template <class T>
 bool ClaimInstance(engine::Runtime& runtime, T* self) {
@@ -60,6 +39,22 @@ bool ClaimInstance(engine::Runtime& runtime, T* self) {
 }
 
 }  // namespace
+
+// The finger's point in the background over the background's size, doubled: (x, 0, y),
+// shortened to length 1; the knob goes to 0.4 of that across the background.
+bool FixedStick::ReadFinger(Vector2 screenPoint) {
+  const engine::RectTransform* bg = RectOf(ImgBg);
+  if (!bg) return false;
+  const Vector2 size = bg->Size();
+  if (size.x <= 0 || size.y <= 0) return false;
+  const Vector2 local = bg->ScreenToLocal(screenPoint);
+  _inputVector = Vector3{local.x / size.x * 2, 0, local.y / size.y * 2};
+  if (_inputVector.Magnitude() > 1) _inputVector = _inputVector.Normalized();
+  AnchorKnob(Vector2{_inputVector.x * size.x * 0.4f, _inputVector.z * size.y * 0.4f});
+  return true;
+}
+
+void FixedStick::AnchorKnob(Vector2 position) { Anchor(ImgJoystick, position); }
 
 // --- VirtualJoystick ----------------------------------------------------------------
 
@@ -84,18 +79,15 @@ float VirtualJoystick::Vertical() const { return _inputVector.z != 0 ? _inputVec
 
 void VirtualJoystick::OnPointerDown(PointerEvent& event) {
   _inputVector = Vector3{};
-  Anchor(ImgJoystick, Vector2{});
+  AnchorKnob(Vector2{});
   OnDrag(event);
 }
 
-void VirtualJoystick::OnDrag(PointerEvent& event) {
-  if (!ReadStick(ImgBg, event.position, _inputVector)) return;
-  PlaceKnob(ImgBg, ImgJoystick, _inputVector);
-}
+void VirtualJoystick::OnDrag(PointerEvent& event) { ReadFinger(event.position); }
 
 void VirtualJoystick::OnPointerUp(PointerEvent&) {
   _inputVector = Vector3{};
-  Anchor(ImgJoystick, Vector2{});
+  AnchorKnob(Vector2{});
 }
 
 // --- VirtualAimStick ----------------------------------------------------------------
@@ -118,14 +110,13 @@ void VirtualAimStick::OnDrag(PointerEvent& event) {
     _inputVector = RestInput;
     return;
   }
-  if (!ReadStick(ImgBg, event.position, _inputVector)) return;
-  PlaceKnob(ImgBg, ImgJoystick, _inputVector);
+  ReadFinger(event.position);
 }
 
 void VirtualAimStick::OnPointerUp(PointerEvent&) {
   IsDown = false;
   _inputVector = RestInput;
-  Anchor(ImgJoystick, Vector2{RestInput.x, RestInput.y});
+  AnchorKnob(Vector2{RestInput.x, RestInput.y});
 }
 
 void RegisterVirtualStickComponents(engine::ComponentTypes& types) {

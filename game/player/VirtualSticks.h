@@ -19,15 +19,26 @@ namespace tamo {
 // Both read the finger inside the stick background: its local point divided by its size,
 // doubled, is the stick's value (x, 0, y), never longer than 1.
 
-// A stick that falls back to the keyboard and the gamepad on an axis it leaves at 0.
-class VirtualJoystick : public engine::Behaviour,
-                        public engine::PointerDownHandler,
-                        public engine::DragHandler,
-                        public engine::PointerUpHandler {
+// What both share: the background, the knob, the value, and the pointer's three events.
+class FixedStick : public engine::Behaviour,
+                   public engine::PointerDownHandler,
+                   public engine::DragHandler,
+                   public engine::PointerUpHandler {
  public:
   engine::Ref<engine::Image> ImgBg;
   engine::Ref<engine::Image> ImgJoystick;
   engine::Vector3 _inputVector;
+
+ protected:
+  // Reads the finger at `screenPoint` into the value and places the knob; false (and
+  // nothing changed) without a background to read it in.
+  bool ReadFinger(engine::Vector2 screenPoint);
+  void AnchorKnob(engine::Vector2 position);
+};
+
+// A stick that falls back to the keyboard and the gamepad on an axis it leaves at 0.
+class VirtualJoystick : public FixedStick {
+ public:
   // How far a gamepad's stick must lean before it counts, as for the floating stick.
   float gamepadDeadZone = 0.2f;
 
@@ -49,14 +60,8 @@ class VirtualJoystick : public engine::Behaviour,
 };
 
 // An aiming stick: down while a finger is on it, at rest (0, 7, 0) otherwise.
-class VirtualAimStick : public engine::Behaviour,
-                        public engine::PointerDownHandler,
-                        public engine::DragHandler,
-                        public engine::PointerUpHandler {
+class VirtualAimStick : public FixedStick {
  public:
-  engine::Ref<engine::Image> ImgBg;
-  engine::Ref<engine::Image> ImgJoystick;
-  engine::Vector3 _inputVector;
   bool IsDown = false;
 
   static VirtualAimStick* Instance(engine::Runtime& runtime);
