@@ -24,6 +24,18 @@ class StatusLines {
   bool _inMatch = false;
 };
 
+// A run whose own player is a bot ends with the match: after its end a client stays a
+// moment, so the end reaches its screen, and a host stays until its clients have left.
+class BotRunEnd {
+ public:
+  // After each step; true once the run is over (a client or in-process bot may be told to
+  // leave on the way).
+  bool Over(GameDevice& device, BotClients* bots);
+
+ private:
+  double _endedAt = -1;
+};
+
 // Ends a run, windowed or not, the same way: tells the device it is quitting, prints why a
 // role failed, the bots could not join or play, or a client never joined, then the match
 // summaries and the run's summary line; returns the exit status.
