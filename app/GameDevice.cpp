@@ -71,8 +71,6 @@ bool GameDevice::Begin(std::string& error) {
   return true;
 }
 
-bool GameDevice::StartSceneLoaded() const { return _startLoad && _startLoad->IsDone(); }
-
 TamoNetworkManager* GameDevice::Manager() const { return TamoNetworkManager::Instance(*_runtime); }
 
 void GameDevice::Fail(std::string message, int exitCode) {

@@ -45,8 +45,6 @@ class GameDevice {
 
   // Loads the start scene. False, with `error` set, when the content has no such scene.
   bool Begin(std::string& error);
-  // The start scene has loaded (or failed to).
-  bool StartSceneLoaded() const;
   // One frame of `seconds`; starts the role as soon as the start scene's network manager
   // has woken, and notices a client that could not join or lost its match.
   void Step(double seconds);

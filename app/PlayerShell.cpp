@@ -20,6 +20,8 @@
 #include "game/match/MatchManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/player/CameraLens.h"
+#include "game/player/PlayerController.h"
+#include "game/player/SkillManager.h"
 
 namespace tamo::app {
 
@@ -33,6 +35,8 @@ constexpr const char* GameSoundsTemplate = "audio/templates/GameSounds";
 constexpr const char* MusicTemplate = "audio/templates/MusicPlayer";
 constexpr const char* MainMenu = "MainMenu";
 constexpr const char* PauseMenu = "PauseMenu";
+constexpr const char* SkillWindow = "SkillSelectionWindow";
+constexpr const char* RevivePopup = "RevivePopup";
 constexpr const char* MessageTemplate = "basicmessage";
 constexpr float MessageSeconds = 5;
 // The confirm key presses as this pointer, apart from the mouse (-1) and the fingers.
@@ -58,7 +62,6 @@ engine::SceneObject* PlayerShell::Place(const std::string& address) {
 }
 
 void PlayerShell::Build() {
-  _built = true;
   engine::Runtime& runtime = _device.runtime();
   engine::Runtime::Scope scope(runtime);
   Place(GuiTemplate);
@@ -74,14 +77,11 @@ void PlayerShell::Build() {
 }
 
 void PlayerShell::AfterStep() {
-  if (!_built) {
-    if (_device.StartSceneLoaded()) Build();
-    return;
-  }
   engine::Runtime::Scope scope(_device.runtime());
   FollowSounds();
   UGUI::GuiManager* gui = UGUI::GuiManager::Instance(_device.runtime());
   if (!gui || !gui->IsReady()) return;
+  if (_device.options().bot) CloseWhatTheBotAnswered(*gui);
   if (!_device.options().menu) {
     // A role of the command line goes straight into the match: the game's look from the start.
     if (!_gameLook) gui->ChangeState(UGUI::GUISTATES::GAME);
@@ -136,6 +136,19 @@ void PlayerShell::CatchFailedStart(UGUI::GuiManager& gui) {
                                : fmt::format("Could not host a match on port {}.", manager->port);
   std::cerr << "tamo: " << text << "\n";
   gui.ShowMessage(MessageTemplate, text, MessageSeconds, true);
+}
+
+void PlayerShell::CloseWhatTheBotAnswered(UGUI::GuiManager& gui) {
+  engine::Runtime& runtime = _device.runtime();
+  SkillManager* skills = SkillManager::Instance(runtime);
+  if (!skills || skills->OfferedSkills.empty())
+    for (const auto& window : gui.WindowStack())
+      if (window && window->myHeader == SkillWindow && window->Owner().ActiveSelf())
+        return gui.CloseWindowByHeader(SkillWindow);
+  PlayerController* player = PlayerController::Instance(runtime);
+  if (!player || player->isDead()) return;
+  for (const auto& popup : gui.PopUpStack())
+    if (popup && popup->myHeader == RevivePopup && !popup->IsDestroying()) return gui.ClosePopUp(popup.Get());
 }
 
 void PlayerShell::Back() {

@@ -27,8 +27,11 @@ class PlayerShell {
  public:
   explicit PlayerShell(GameDevice& device) : _device(device) {}
 
-  // After each step of the device: builds the shell once the start scene is there, then
-  // keeps the main menu, the sounds and the GUI's look in line with where the device is.
+  // Before the device begins: what is built here stays across every scene load, and a bot
+  // that plays the device's player (attached as it begins) listens in on this GUI.
+  void Build();
+  // After each step of the device: keeps the main menu, the sounds and the GUI's look in
+  // line with where the device is.
   void AfterStep();
 
   // The platform's menu keys.
@@ -36,20 +39,20 @@ class PlayerShell {
   void Pause();    // opens the pause menu in a match; again, closes it
   void Confirm();  // presses the first control a pointer can reach, as a tap would
 
-  bool Built() const { return _built; }
   bool MenuShown() const { return _menuShown; }
 
  private:
-  void Build();
   // A template of the shell, kept across scene loads; null (and said why) when missing.
   engine::SceneObject* Place(const std::string& address);
   void ShowMenu(UGUI::GuiManager& gui);
   void FollowSounds();
   // The menu's Host or Join left the GUI in the game's look without a match to show.
   void CatchFailedStart(UGUI::GuiManager& gui);
+  // A bot answers the skill choice and the revive offer through the game, not through
+  // their window and popup: those close here once answered.
+  void CloseWhatTheBotAnswered(UGUI::GuiManager& gui);
 
   GameDevice& _device;
-  bool _built = false;
   bool _menuShown = false;
   bool _gameLook = false;
   bool _inMatch = false;

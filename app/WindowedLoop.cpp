@@ -93,13 +93,14 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
     std::cerr << "tamo: " << error << "\n";
     return 2;
   }
+  PlayerShell shell(device);
+  shell.Build();
   if (!device.Begin(error)) {
     std::cerr << "tamo: " << error << "\n";
     return 2;
   }
   engine::UiSystem& ui = engine::Ui(runtime);
   window->Events().SetUi(&ui);
-  PlayerShell shell(device);
   // The player steers with the touch stick (the mouse drags it), WASD, the arrows or a
   // gamepad's left stick.
   InputBridge input(engine::Input(runtime),

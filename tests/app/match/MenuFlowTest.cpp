@@ -73,6 +73,7 @@ class MenuFlow : public ::testing::Test {
  protected:
   Player& Add(const Options& options, bool withShell = true) {
     players.push_back(std::make_unique<Player>(options, withShell));
+    if (players.back()->shell) players.back()->shell->Build();
     std::string error;
     EXPECT_TRUE(players.back()->device.Begin(error)) << error;
     return *players.back();
@@ -90,6 +91,7 @@ class MenuFlow : public ::testing::Test {
   void ToTheMenu(Player& player) {
     ASSERT_TRUE(StepUntil([&] { return UGUI::GDPRScreen::Instance(player.device.runtime()) != nullptr; }));
     EXPECT_FALSE(player.shell->MenuShown()) << "the menu waits for the answer";
+    player.Step();  // laid out
     player.shell->Confirm();
     ASSERT_TRUE(StepUntil([&] { return player.shell->MenuShown(); }));
     player.Step();  // laid out

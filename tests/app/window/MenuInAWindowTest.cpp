@@ -34,15 +34,16 @@ struct Point {
   int x = 0, y = 0;
 };
 
-// The middle of a control in X's pixels (from the top left), as the menu lays it out on a
-// screen of the window's size.
-Point CentreOf(engine::Runtime& runtime, const std::string& root, const std::string& child) {
+// A point of a control in X's pixels (from the top left), as the menu lays it out on a
+// screen of the window's size: halfway up, near its left end, away from its centred label.
+Point PointOf(engine::Runtime& runtime, const std::string& root, const std::string& child) {
   engine::SceneObject* object = runtime.FindObjectByName(root);
   engine::Transform* found = object ? object->GetTransform().Find(child) : nullptr;
   const auto* rect = found ? found->Owner().GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return {-1, -1};
-  const engine::Vector2 centre = rect->ScreenRect().Center();
-  return {static_cast<int>(centre.x), VirtualDisplay::Height - static_cast<int>(centre.y)};
+  const engine::Rect area = rect->ScreenRect();
+  return {static_cast<int>(area.x + area.width * 0.1f),
+          VirtualDisplay::Height - static_cast<int>(area.Center().y)};
 }
 
 // Where Accept and Host are: the consent screen and the main menu of a fresh profile.
@@ -53,6 +54,7 @@ void LayOutTheMenu(Point& accept, Point& host) {
   options.content = TAMO_SOURCE_DIR "/content";
   GameDevice device(options, {}, "");
   PlayerShell shell(device);
+  shell.Build();
   engine::Ui(device.runtime()).SetScreen({VirtualDisplay::Width, VirtualDisplay::Height});
   std::string error;
   ASSERT_TRUE(device.Begin(error)) << error;
@@ -65,22 +67,24 @@ void LayOutTheMenu(Point& accept, Point& host) {
   };
   ASSERT_TRUE(stepUntil([&] { return UGUI::GDPRScreen::Instance(device.runtime()) != nullptr; }));
   device.Step(1.0 / 60);  // laid out
-  accept = CentreOf(device.runtime(), "GDPRScreen", "Accept");
+  accept = PointOf(device.runtime(), "GDPRScreen", "Accept");
   shell.Confirm();
   ASSERT_TRUE(stepUntil([&] { return shell.MenuShown(); }));
   device.Step(1.0 / 60);
-  host = CentreOf(device.runtime(), "MainMenu", "Host");
+  host = PointOf(device.runtime(), "MainMenu", "Host");
   ASSERT_GE(accept.x, 0);
   ASSERT_GE(host.x, 0);
 }
 
-// Reads the screen until `seen` says yes or the game ends; false after `seconds`.
+// Reads the screen until `seen` says yes or the game ends; false after `seconds`, with
+// the last screen read kept in `last`.
 bool WatchUntil(GameProcess& game, const std::string& display, double seconds,
-                const std::function<bool(const Screen&)>& seen) {
+                const std::function<bool(const Screen&)>& seen, const std::filesystem::path& last) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::optional<Screen> screen;
   while (game.Running() && std::chrono::steady_clock::now() < until) {
     std::string error;
-    std::optional<Screen> screen = Grab(display, error);
+    screen = Grab(display, error);
     if (!screen) {
       ADD_FAILURE() << error;
       return false;
@@ -88,6 +92,7 @@ bool WatchUntil(GameProcess& game, const std::string& display, double seconds,
     if (seen(*screen)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+  if (screen) Keep(*screen, last);
   return false;
 }
 
@@ -113,9 +118,9 @@ TEST(MenuInAWindow, ConsentAndHostAreClickedThenTheBotPlaysTheMatchToItsEnd) {
   auto blueAt = [](Point at) {
     return [at](const Screen& screen) { return Near(screen.At(at.x, at.y), ButtonBlue); };
   };
-  ASSERT_TRUE(WatchUntil(game, display.Name(), 30, blueAt(accept))) << "no consent screen\n" << game.Output();
+  ASSERT_TRUE(WatchUntil(game, display.Name(), 30, blueAt(accept), dir / "consent.png")) << "no consent screen\n" << game.Output();
   ASSERT_TRUE(Click(xdotool, display.Name(), accept.x, accept.y));
-  ASSERT_TRUE(WatchUntil(game, display.Name(), 15, blueAt(host))) << "no main menu\n" << game.Output();
+  ASSERT_TRUE(WatchUntil(game, display.Name(), 15, blueAt(host), dir / "menu.png")) << "no main menu\n" << game.Output();
   ASSERT_TRUE(Click(xdotool, display.Name(), host.x, host.y));
 
   // The match: the menu is gone, the room's floor fills the screen, and the player and the
@@ -128,7 +133,7 @@ TEST(MenuInAWindow, ConsentAndHostAreClickedThenTheBotPlaysTheMatchToItsEnd) {
     player = CountNear(screen, artgen::Palette::Player, 20, 0, 0, w, h);
     enemies = CountNear(screen, artgen::Palette::Grunt, 20, 0, 0, w, h);
     return floor > static_cast<std::size_t>(w * h / 5) && player > 200 && enemies > 100;
-  });
+  }, dir / "match.png");
   EXPECT_TRUE(fighting) << "last screen read: floor " << floor << ", player " << player << ", enemies "
                         << enemies << " pixels";
 

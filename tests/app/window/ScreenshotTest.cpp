@@ -1,5 +1,6 @@
 // The real executable in a real window: under Xvfb with Mesa's software OpenGL it hosts a
-// match, draws the start room and saves its last frame; the picture is then checked by
+// match (its bot answers the skill choice offered at the start, which would cover the
+// room), draws the start room and saves its last frame; the picture is then checked by
 // its statistics (how much floor, wall and player colour there is, and where), never
 // against a stored image.
 #include <gtest/gtest.h>
@@ -42,14 +43,14 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
                         " XDG_CONFIG_HOME='" +
                         (dir / "config").string() +
                         "' '" TAMO_EXECUTABLE "' --host --listen 127.0.0.1 --port " + std::to_string(port) +
-                        " --frames 90 --seed 1 --profile window --screenshot '" + shot.string() + "' > '" +
+                        " --bot --frames 150 --seed 1 --profile window --screenshot '" + shot.string() + "' > '" +
                         (dir / "out.txt").string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream log(dir / "out.txt");
   std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("no window"), std::string::npos) << output;
-  EXPECT_NE(output.find("tamo: 90 frames"), std::string::npos) << output;
+  EXPECT_NE(output.find("tamo: 150 frames"), std::string::npos) << output;
 
   std::string error;
   std::optional<engine::PixelImage> image = engine::LoadPng(shot, error);

@@ -15,6 +15,7 @@
 #include "engine/core/LogSink.h"
 #include "engine/prefs/PreferencesStore.h"
 #include "engine/prefs/Profile.h"
+#include "engine/render/AtlasImage.h"
 
 namespace tamo::app::xsession {
 
@@ -193,6 +194,17 @@ std::optional<Screen> Grab(const std::string& display, std::string& error) {
     }
   }
   return screen;
+}
+
+void Keep(const Screen& screen, const std::filesystem::path& file) {
+  engine::PixelImage image;
+  image.width = screen.width;
+  image.height = screen.height;
+  image.rgba.reserve(screen.rgb.size() / 3 * 4);
+  for (std::size_t i = 0; i < screen.rgb.size(); i += 3)
+    image.rgba.insert(image.rgba.end(), {screen.rgb[i], screen.rgb[i + 1], screen.rgb[i + 2], 255});
+  std::string error;
+  engine::SavePng(file, image, error);
 }
 
 bool Near(const std::uint8_t* pixel, artgen::Rgb colour, int tolerance) {

@@ -66,6 +66,8 @@ struct Screen {
   }
 };
 std::optional<Screen> Grab(const std::string& display, std::string& error);
+// Keeps a screen as a PNG, to look at when a check of it fails.
+void Keep(const Screen& screen, const std::filesystem::path& file);
 
 bool Near(const std::uint8_t* pixel, artgen::Rgb colour, int tolerance = 12);
 // Pixels near `colour` within the rectangle [x0, x1) x [y0, y1) of the screen.
