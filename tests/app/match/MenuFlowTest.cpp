@@ -185,5 +185,30 @@ TEST_F(MenuFlow, JoinTakesTheTypedAddressAndALostHostLeavesThePlayerAtTheMenu) {
   EXPECT_EQ(player.Gui()->GuiState, UGUI::GUISTATES::MAINMENU);
 }
 
+TEST_F(MenuFlow, HostingOnAPortInUseLeavesThePlayerAtTheMenuWithAMessage) {
+  Options hostOptions = MenuOptions(41, "host");
+  hostOptions.menu = false;
+  hostOptions.headless = true;
+  hostOptions.role = NetRole::Host;
+  Player& host = Add(hostOptions, false);
+  ASSERT_TRUE(StepUntil([&] { return InTheMatch(host, NetRole::Host); })) << host.device.StatusLine();
+
+  Options options = MenuOptions(42, "menu-host");
+  options.port = host.device.ListeningPort();
+  Player& player = Add(options);
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu(player));
+  engine::UiDriver driver(player.device.runtime());
+  ASSERT_TRUE(driver.Tap("MainMenu/Host")) << driver.Error();
+  ::testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 30; ++frame) player.Step();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(player.device.Role(), NetRole::None);
+  EXPECT_EQ(player.device.State(), RoleState::Off) << "no failure: the player is at the menu";
+  EXPECT_EQ(player.Gui()->GuiState, UGUI::GUISTATES::MAINMENU);
+  const std::string text = "Could not host a match on port " + std::to_string(*options.port) + ".";
+  EXPECT_NE(said.find("tamo: " + text), std::string::npos) << said;
+  ASSERT_EQ(player.Gui()->MessageStack().size(), 1u);
+}
+
 }  // namespace
 }  // namespace tamo::app

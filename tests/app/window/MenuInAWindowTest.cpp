@@ -118,22 +118,28 @@ TEST(MenuInAWindow, ConsentAndHostAreClickedThenTheBotPlaysTheMatchToItsEnd) {
   auto blueAt = [](Point at) {
     return [at](const Screen& screen) { return Near(screen.At(at.x, at.y), ButtonBlue); };
   };
-  ASSERT_TRUE(WatchUntil(game, display.Name(), 30, blueAt(accept), dir / "consent.png")) << "no consent screen\n" << game.Output();
+  ASSERT_TRUE(WatchUntil(game, display.Name(), 30, blueAt(accept), dir / "consent.png"))
+      << "no consent screen\n"
+      << game.Output();
   ASSERT_TRUE(Click(xdotool, display.Name(), accept.x, accept.y));
-  ASSERT_TRUE(WatchUntil(game, display.Name(), 15, blueAt(host), dir / "menu.png")) << "no main menu\n" << game.Output();
+  ASSERT_TRUE(WatchUntil(game, display.Name(), 15, blueAt(host), dir / "menu.png")) << "no main menu\n"
+                                                                                    << game.Output();
   ASSERT_TRUE(Click(xdotool, display.Name(), host.x, host.y));
 
   // The match: the menu is gone, the room's floor fills the screen, and the player and the
   // enemies it fights are drawn.
   std::size_t floor = 0, player = 0, enemies = 0;
-  const bool fighting = WatchUntil(game, display.Name(), 45, [&](const Screen& screen) {
-    const int w = screen.width, h = screen.height;
-    if (Near(screen.At(host.x, host.y), ButtonBlue)) return false;
-    floor = CountNear(screen, artgen::Palette::Floor, 12, 0, 0, w, h);
-    player = CountNear(screen, artgen::Palette::Player, 20, 0, 0, w, h);
-    enemies = CountNear(screen, artgen::Palette::Grunt, 20, 0, 0, w, h);
-    return floor > static_cast<std::size_t>(w * h / 5) && player > 200 && enemies > 100;
-  }, dir / "match.png");
+  const bool fighting = WatchUntil(
+      game, display.Name(), 45,
+      [&](const Screen& screen) {
+        const int w = screen.width, h = screen.height;
+        if (Near(screen.At(host.x, host.y), ButtonBlue)) return false;
+        floor = CountNear(screen, artgen::Palette::Floor, 12, 0, 0, w, h);
+        player = CountNear(screen, artgen::Palette::Player, 20, 0, 0, w, h);
+        enemies = CountNear(screen, artgen::Palette::Grunt, 20, 0, 0, w, h);
+        return floor > static_cast<std::size_t>(w * h / 5) && player > 200 && enemies > 100;
+      },
+      dir / "match.png");
   EXPECT_TRUE(fighting) << "last screen read: floor " << floor << ", player " << player << ", enemies "
                         << enemies << " pixels";
 

@@ -43,8 +43,8 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
                         " XDG_CONFIG_HOME='" +
                         (dir / "config").string() +
                         "' '" TAMO_EXECUTABLE "' --host --listen 127.0.0.1 --port " + std::to_string(port) +
-                        " --bot --frames 150 --seed 1 --profile window --screenshot '" + shot.string() + "' > '" +
-                        (dir / "out.txt").string() + "' 2>&1";
+                        " --bot --frames 150 --seed 1 --profile window --screenshot '" + shot.string() +
+                        "' > '" + (dir / "out.txt").string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream log(dir / "out.txt");
   std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
