@@ -39,12 +39,16 @@ bool BotRunEnd::Over(GameDevice& device, BotClients* bots) {
 }
 
 StatusLines::StatusLines(const Options& options)
-    : _enabled(options.role != NetRole::None && !options.frames),
+    : _enabled((options.role != NetRole::None || options.menu) && !options.frames),
       _interval(options.statusInterval),
       _next(options.statusInterval) {}
 
 void StatusLines::AfterStep(GameDevice& device) {
-  if (!_enabled) return;
+  // At the main menu there is nothing to report until its buttons start a role.
+  if (!_enabled || device.Role() == NetRole::None) {
+    _inMatch = false;
+    return;
+  }
   bool cameIn = device.Joined() && !_inMatch;
   _inMatch = device.Joined();
   double now = device.runtime().Clock().Time();

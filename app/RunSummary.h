@@ -9,8 +9,9 @@ namespace tamo::app {
 class BotClients;
 class GameDevice;
 
-// The terminal's status lines of a networked run without --frames: one when this device
-// comes into the match, then one every `statusInterval` of game time.
+// The terminal's status lines of a networked run without --frames (also one the main menu
+// started): one when this device comes into the match, then one every `statusInterval` of
+// game time.
 class StatusLines {
  public:
   explicit StatusLines(const Options& options);
