@@ -152,6 +152,8 @@ void PlayerShell::CloseWhatTheBotAnswered(UGUI::GuiManager& gui) {
 }
 
 void PlayerShell::Back() {
+  // The consent screen waits for its answer: a window opened under it would show after.
+  if (UGUI::GDPRScreen::Instance(_device.runtime())) return;
   if (UGUI::UiInputManager* input = UGUI::UiInputManager::Instance(_device.runtime())) input->PressCancel();
 }
 

@@ -35,7 +35,7 @@ class PlayerShell {
   void AfterStep();
 
   // The platform's menu keys.
-  void Back();     // the back key: closes the top window, or pauses in a match
+  void Back();     // the back key: closes the top window, or pauses; not on the consent screen
   void Pause();    // opens the pause menu in a match; again, closes it
   void Confirm();  // presses the first control a pointer can reach, as a tap would
 

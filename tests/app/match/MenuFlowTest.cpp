@@ -91,7 +91,10 @@ class MenuFlow : public ::testing::Test {
   void ToTheMenu(Player& player) {
     ASSERT_TRUE(StepUntil([&] { return UGUI::GDPRScreen::Instance(player.device.runtime()) != nullptr; }));
     EXPECT_FALSE(player.shell->MenuShown()) << "the menu waits for the answer";
-    player.Step();  // laid out
+    player.shell->Back();  // the consent screen takes no back key
+    player.Step();         // laid out
+    player.Step();
+    EXPECT_TRUE(player.Gui()->WindowStack().empty()) << "no pause menu under the consent screen";
     player.shell->Confirm();
     ASSERT_TRUE(StepUntil([&] { return player.shell->MenuShown(); }));
     player.Step();  // laid out
