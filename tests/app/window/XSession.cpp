@@ -21,21 +21,31 @@ namespace tamo::app::xsession {
 
 namespace {
 
-// Runs a program to its end with its output into a file; its exit status, or -1.
-int RunQuietly(const std::vector<std::string>& args, const std::string& display, const std::string& output) {
+// Runs a program on the display to its end; its exit status, or -1. What it writes on
+// stdout is kept in `output` when asked for (through a pipe: a screen is megabytes).
+int RunQuietly(const std::vector<std::string>& args, const std::string& display,
+               std::vector<std::uint8_t>* output = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     setenv("DISPLAY", display.c_str(), 1);
-    int out = open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int null = open("/dev/null", O_WRONLY);
-    dup2(out, 1);
+    dup2(output ? fds[1] : null, 1);
     dup2(null, 2);
+    close(fds[0]);
+    close(fds[1]);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(fds[1]);
+  std::uint8_t buffer[1 << 16];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+    if (output) output->insert(output->end(), buffer, buffer + got);
+  close(fds[0]);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -154,15 +164,11 @@ std::optional<Screen> Grab(const std::string& display, std::string& error) {
     error = "xwd is not installed (Debian package x11-apps)";
     return std::nullopt;
   }
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tamo-grab-" + std::to_string(getpid()) + ".xwd");
-  if (RunQuietly({xwd.string(), "-root", "-silent"}, display, file.string()) != 0) {
+  std::vector<std::uint8_t> data;
+  if (RunQuietly({xwd.string(), "-root", "-silent"}, display, &data) != 0) {
     error = "xwd could not read the screen of " + display;
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(file);
   if (data.size() < 100) {
     error = "xwd wrote no header";
     return std::nullopt;
@@ -225,7 +231,7 @@ bool Click(const std::filesystem::path& xdotool, const std::string& display, int
   // Held for a moment, so the press and the release reach the game in frames of their own.
   return RunQuietly({xdotool.string(), "mousemove", "--sync", std::to_string(x), std::to_string(y),
                      "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
-                    display, "") == 0;
+                    display) == 0;
 }
 
 void GiveConsent(const std::filesystem::path& config, const std::string& profile) {
