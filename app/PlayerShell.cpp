@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRaycast.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/LoadingScreen.h"
 #include "game/gui/GDPRScreen.h"
 #include "game/gui/GuiManager.h"
 #include "game/gui/UiClickable.h"
@@ -89,14 +90,19 @@ void PlayerShell::AfterStep() {
     return;
   }
   if (!_menuShown && !UGUI::GDPRScreen::Instance(_device.runtime())) ShowMenu(*gui);
-  if (_menuShown) CatchFailedStart(*gui);
+  if (!_menuShown) return;
+  CatchFailedStart(*gui);
+  // The start scene is the menu: nothing loads before it can be used. The screen put up at
+  // start (when the consent was given before) only closes by itself after a scene of
+  // another name, and it comes up a frame after it is asked for.
+  if (gui->GuiState == UGUI::GUISTATES::MAINMENU && _device.Role() == NetRole::None &&
+      LoadingScreen::instance(_device.runtime()))
+    gui->ShowLoadingScreen(false);
 }
 
 void PlayerShell::ShowMenu(UGUI::GuiManager& gui) {
   _menuShown = true;
   gui.ChangeState(UGUI::GUISTATES::MAINMENU);
-  // The start scene is the menu: nothing more loads before it can be used.
-  gui.ShowLoadingScreen(false);
   gui.OpenWindow(std::string(MainMenu), false);
   // Join takes the address the player typed.
   for (const auto& window : gui.WindowStack()) {

@@ -155,6 +155,24 @@ TEST_F(MenuFlow, HostFromTheMenuQuitToItFromThePauseMenuAndHostAgain) {
   }
 }
 
+TEST_F(MenuFlow, AProfileThatAnsweredTheConsentStartsAtTheMenuWithNothingOverIt) {
+  players.push_back(std::make_unique<Player>(MenuOptions(25, "returning")));
+  Player& player = *players.back();
+  engine::Runtime& runtime = player.device.runtime();
+  runtime.Prefs().SetString("GDPRSeen", "True");
+  runtime.Prefs().SetString("AllowAnalytics", "True");
+  player.shell->Build();
+  std::string error;
+  ASSERT_TRUE(player.device.Begin(error)) << error;
+  ASSERT_TRUE(StepUntil([&] { return player.shell->MenuShown(); }));
+  EXPECT_EQ(UGUI::GDPRScreen::Instance(runtime), nullptr);
+  for (int frame = 0; frame < 60; ++frame) player.Step();
+  EXPECT_EQ(LoadingScreen::instance(runtime), nullptr) << "the start's loading screen is gone";
+  engine::UiDriver driver(runtime);
+  ASSERT_TRUE(driver.Tap("MainMenu/Host")) << driver.Error();
+  ASSERT_TRUE(StepUntil([&] { return InTheMatch(player, NetRole::Host); })) << player.device.StatusLine();
+}
+
 TEST_F(MenuFlow, JoinTakesTheTypedAddressAndALostHostLeavesThePlayerAtTheMenu) {
   Options hostOptions = MenuOptions(31, "host");
   hostOptions.menu = false;
