@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine:
-#   ./tamo.sh play [tamo options]   install what is missing, build, start the game
+#   ./tamo.sh play [tamo options]   install what is missing, build, start the game (its main menu)
 #   ./tamo.sh test                  install what is missing, build with sanitizers, run every test,
 #                                   then fuzz the network message decoders for a minute
 #   ./tamo.sh bench                 build the benchmarks in release mode and run them
@@ -13,7 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libfmt-dev libboost-stacktrace-dev libcli11-dev
   libbox2d-dev librecast-dev libenet-dev libtbb-dev
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdotool x11-apps
   libopenal-dev libsndfile1-dev libcurl4-openssl-dev libssl-dev
 )
 

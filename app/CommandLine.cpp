@@ -43,13 +43,17 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   Options options;
   options.content = TAMO_CONTENT_DIR;
   if (args.empty()) {
-    // Starting the game means hosting a match; the window opens where it can.
-    options.role = NetRole::Host;
+    // Starting the game means the main menu in a window (hosting in the terminal where
+    // no window can open).
+    options.menu = true;
     exitCode = 0;
     return options;
   }
   CLI::App cli{"Tamo: a co-operative top-down shooter.", "tamo"};
-  cli.footer("Without any option, tamo hosts a match in a window (in the terminal where none can open).");
+  cli.footer(
+      "Without a role, tamo starts at the main menu in a window (without any option it hosts a match in the "
+      "terminal where no window can open); --port, --listen, --rooms and --bot then apply to the match "
+      "hosted or joined from the menu.");
   cli.add_flag("--headless", options.headless, "Run without a window (servers, tests, tools)");
   CLI::Option* screenshot =
       cli.add_option("--screenshot", options.screenshot, "Write the last frame drawn to this PNG file");
@@ -110,17 +114,20 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last-first
   try {
     cli.parse(reversed);
-    if (portOption->count() > 0 && !host && !server && connect->count() == 0)
-      throw CLI::ValidationError("--port", "needs --host, --server or --connect");
-    if (listen->count() > 0 && !host && !server)
-      throw CLI::ValidationError("--listen", "needs --host or --server");
+    // Without a role, a window's main menu hosts or joins; a headless run cannot.
+    const bool menu = !options.headless && !host && !server && connect->count() == 0;
+    if (portOption->count() > 0 && !host && !server && connect->count() == 0 && !menu)
+      throw CLI::ValidationError("--port", "needs --host, --server or --connect (or the main menu's window)");
+    if (listen->count() > 0 && !host && !server && !menu)
+      throw CLI::ValidationError("--listen", "needs --host or --server (or the main menu's window)");
     if (screenshot->count() > 0 && (options.headless || server))
       throw CLI::ValidationError("--screenshot", "needs a window (not with --headless or --server)");
-    if (botFlag->count() > 0 && !host && connect->count() == 0)
-      throw CLI::ValidationError("--bot", "needs --host or --connect: a player of a match");
+    if (botFlag->count() > 0 && !host && connect->count() == 0 && !menu)
+      throw CLI::ValidationError(
+          "--bot", "needs --host or --connect (or the main menu's window): a player of a match");
     if (botsOption->count() > 0 && !host) throw CLI::ValidationError("--bots", "needs --host");
-    if (roomsOption->count() > 0 && !host && !server)
-      throw CLI::ValidationError("--rooms", "needs --host or --server");
+    if (roomsOption->count() > 0 && !host && !server && !menu)
+      throw CLI::ValidationError("--rooms", "needs --host or --server (or the main menu's window)");
   } catch (const CLI::ParseError& error) {
     exitCode = cli.exit(error, std::cout, std::cerr);
     if (exitCode != 0) exitCode = 2;
@@ -129,6 +136,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, in
   if (host) options.role = NetRole::Host;
   if (server) options.role = NetRole::Server;
   if (connect->count() > 0) options.role = NetRole::Client;
+  options.menu = options.role == NetRole::None && !options.headless;
   if (portOption->count() > 0) options.port = static_cast<std::uint16_t>(port);
   exitCode = 0;
   return options;

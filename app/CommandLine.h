@@ -35,6 +35,10 @@ struct Options {
   std::filesystem::path content;
 
   NetRole role = NetRole::None;
+  // No role given and a window asked for: the player starts at the main menu (the consent
+  // screen first), and its buttons host or join; --port, --listen, --rooms and --bot then
+  // apply to the match hosted or joined from there.
+  bool menu = false;
   std::string connectAddress;         // Client: "host" or "host:port"
   std::optional<std::uint16_t> port;  // the network manager's own unless given; 0 lets the system pick
   std::string listenHost;             // Host, Server: the interface to listen on; the manager's unless given

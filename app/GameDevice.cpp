@@ -23,8 +23,9 @@ namespace tamo::app {
 namespace {
 
 engine::RuntimeConfig MakeConfig(const Options& options, std::vector<std::string> commandLine,
-                                 std::filesystem::path preferencesFile) {
+                                 std::filesystem::path preferencesFile, bool soundCard) {
   engine::RuntimeConfig config;
+  config.audioDevice = soundCard;
   config.seed =
       options.seed ? *options.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   config.contentRoot = options.content;
@@ -48,10 +49,11 @@ std::uint16_t PortOf(const std::string& address) {
 }  // namespace
 
 GameDevice::GameDevice(const Options& options, std::vector<std::string> commandLine,
-                       std::filesystem::path preferencesFile)
+                       std::filesystem::path preferencesFile, bool soundCard)
     : _options(options),
       _runtime(std::make_unique<engine::Runtime>(
-          MakeConfig(options, std::move(commandLine), std::move(preferencesFile)))) {
+          MakeConfig(options, std::move(commandLine), std::move(preferencesFile), soundCard))),
+      _role(options.role) {
   InstallGame(*_runtime);
 }
 
@@ -65,7 +67,7 @@ bool GameDevice::Begin(std::string& error) {
   engine::Runtime::Scope scope(*_runtime);
   if (_options.bot) BotPlayer::Attach(*_runtime);
   _startLoad = _runtime->Scenes().LoadSceneAsync(_options.scene, engine::LoadSceneMode::Single);
-  _state = _options.role == NetRole::None ? RoleState::Off : RoleState::Waiting;
+  _state = _role == NetRole::None ? RoleState::Off : RoleState::Waiting;
   return true;
 }
 
@@ -79,6 +81,8 @@ void GameDevice::Fail(std::string message, int exitCode) {
 
 void GameDevice::Step(double seconds) {
   _runtime->Step(seconds);
+  ConfigureManager();
+  if (_options.menu && _state == RoleState::Off) TakeRoleFromMenu();
   if (_state == RoleState::Waiting) {
     // The start scene loads within a frame or two; one without a manager cannot play.
     if (Manager()) {
@@ -87,7 +91,7 @@ void GameDevice::Step(double seconds) {
       Fail(_startLoad && _startLoad->Failed()
                ? fmt::format("scene '{}' could not be loaded: {}", _options.scene, _startLoad->Error())
                : fmt::format("scene '{}' has no network manager to {} with", _options.scene,
-                             _options.role == NetRole::Client ? "join" : "host"),
+                             _role == NetRole::Client ? "join" : "host"),
            2);
     }
     return;
@@ -100,7 +104,8 @@ void GameDevice::Step(double seconds) {
       Fail("the network manager is gone", 1);
       return;
     }
-    if (_options.role == NetRole::Client) {
+    if (_options.menu && !manager->isNetworkActive()) return BackToMenu();
+    if (_role == NetRole::Client) {
       engine::NetworkClient& client = manager->Client();
       if (!client.Active()) {
         if (_finished) return Leave();  // the host closed the match after its end
@@ -121,7 +126,7 @@ void GameDevice::Step(double seconds) {
 
 void GameDevice::NoteMatch() {
   // The server plays the first rooms of the sequence only when asked to.
-  if (_options.rooms && _options.role != NetRole::Client)
+  if (_options.rooms && _role != NetRole::Client)
     if (RoomManager* rooms = RoomManager::Instance(*_runtime)) rooms->roomLimit = *_options.rooms;
   if (!_finished) _finished = tamo::FinishedMatch(*_runtime);
 }
@@ -135,12 +140,39 @@ void GameDevice::Leave() {
   }
 }
 
+void GameDevice::ConfigureManager() {
+  TamoNetworkManager* manager = Manager();
+  if (!manager || manager == _configured) return;
+  _configured = manager;
+  if (_options.port) manager->port = *_options.port;
+  if (!_options.listenHost.empty()) manager->listenHost = _options.listenHost;
+}
+
+void GameDevice::TakeRoleFromMenu() {
+  TamoNetworkManager* manager = Manager();
+  if (!manager) return;
+  const bool serving = manager->Server().Active();
+  if (!serving && !manager->Client().Active()) return;
+  // The menu's commands started the manager; from here on the role runs as if asked for.
+  _role = !serving ? NetRole::Client : manager->Client().Active() ? NetRole::Host : NetRole::Server;
+  _joinAddress = _role == NetRole::Client ? manager->networkAddress : std::string();
+  _state = _role == NetRole::Client ? RoleState::Starting : RoleState::Running;
+  _wasJoined = false;
+  _left = false;
+  _finished.reset();
+}
+
+void GameDevice::BackToMenu() {
+  // Quitting to the menu, a lost host or a failed join: the menu is where the player is
+  // again (the GUI says why); the last match played stays as the run's summary.
+  _role = NetRole::None;
+  _state = RoleState::Off;
+}
+
 void GameDevice::StartRole() {
   TamoNetworkManager* manager = Manager();
   engine::Runtime::Scope scope(*_runtime);
-  if (_options.port) manager->port = *_options.port;
-  if (!_options.listenHost.empty()) manager->listenHost = _options.listenHost;
-  switch (_options.role) {
+  switch (_role) {
     case NetRole::Host:
       if (!manager->HostGame())
         return Fail(fmt::format("could not host a match on port {}", manager->port), 1);
@@ -170,8 +202,8 @@ std::uint16_t GameDevice::ListeningPort() const {
 }
 
 std::string GameDevice::JoinAddress() const {
-  if (_options.role != NetRole::Client) return {};
-  const std::string& address = _options.connectAddress;
+  if (_role != NetRole::Client) return {};
+  const std::string& address = _options.menu ? _joinAddress : _options.connectAddress;
   if (address.find(':') != std::string::npos) return address;
   TamoNetworkManager* manager = Manager();
   std::uint16_t port = _options.port ? *_options.port : manager ? manager->port : 0;
@@ -185,7 +217,7 @@ int GameDevice::PlayerCount() const {
 bool GameDevice::Joined() const {
   TamoNetworkManager* manager = Manager();
   if (!manager || _state == RoleState::Failed) return false;
-  switch (_options.role) {
+  switch (_role) {
     case NetRole::Client:
     case NetRole::Host: {
       engine::NetworkClient& client = manager->Client();
@@ -200,10 +232,10 @@ bool GameDevice::Joined() const {
 }
 
 std::string GameDevice::RoleSummary() const {
-  if (_options.role == NetRole::None) return {};
+  if (_role == NetRole::None) return _options.menu ? std::string(", main menu") : std::string();
   int players = PlayerCount();
   std::string where;
-  switch (_options.role) {
+  switch (_role) {
     case NetRole::Host:
     case NetRole::Server:
       where = _state == RoleState::Running ? fmt::format(" on port {}", ListeningPort()) : " (not running)";
@@ -217,7 +249,7 @@ std::string GameDevice::RoleSummary() const {
     case NetRole::None:
       break;
   }
-  return fmt::format(", {}{}, {} player{}", RoleName(_options.role), where, players, players == 1 ? "" : "s");
+  return fmt::format(", {}{}, {} player{}", RoleName(_role), where, players, players == 1 ? "" : "s");
 }
 
 std::string GameDevice::StatusLine() const {

@@ -35,9 +35,10 @@ enum class RoleState {
 // this, so both run the same code.
 class GameDevice {
  public:
-  // `preferencesFile` empty keeps the profile's preferences in memory.
+  // `preferencesFile` empty keeps the profile's preferences in memory. `soundCard` plays
+  // the device's sound on the sound card (a player's window), else silently.
   GameDevice(const Options& options, std::vector<std::string> commandLine,
-             std::filesystem::path preferencesFile);
+             std::filesystem::path preferencesFile, bool soundCard = false);
   ~GameDevice();
   GameDevice(const GameDevice&) = delete;
   GameDevice& operator=(const GameDevice&) = delete;
@@ -50,6 +51,9 @@ class GameDevice {
 
   engine::Runtime& runtime() { return *_runtime; }
   const Options& options() const { return _options; }
+  // The role the device plays now: the command line's, or with the main menu the one its
+  // Host or Join button started (None again once back in the menu).
+  NetRole Role() const { return _role; }
   RoleState State() const { return _state; }
   // Why the role failed; empty otherwise.
   const std::string& Failure() const { return _failure; }
@@ -82,7 +86,12 @@ class GameDevice {
   std::string StatusLine() const;
 
  private:
+  // Gives the network manager the command line's port and interface once it is there.
+  void ConfigureManager();
   void StartRole();
+  // With the main menu: a host or client its buttons started becomes the device's role.
+  void TakeRoleFromMenu();
+  void BackToMenu();
   // Keeps the match's room limit and notes its end.
   void NoteMatch();
   void Fail(std::string message, int exitCode);
@@ -90,6 +99,9 @@ class GameDevice {
   Options _options;
   std::unique_ptr<engine::Runtime> _runtime;
   std::shared_ptr<engine::SceneOperation> _startLoad;
+  NetRole _role;
+  std::string _joinAddress;  // a client the menu started: the address it joins
+  const TamoNetworkManager* _configured = nullptr;
   RoleState _state = RoleState::Off;
   bool _wasJoined = false;
   bool _left = false;

@@ -62,7 +62,10 @@ std::optional<GamepadButton> InputBridge::ButtonOf(int button) {
 
 void InputBridge::OnKey(const engine::KeyEvent& event) {
   if (event.repeat) return;
-  if (std::optional<Key> key = KeyOf(event.scancode)) _input.SetKey(*key, event.down);
+  std::optional<Key> key = KeyOf(event.scancode);
+  if (!key) return;
+  _input.SetKey(*key, event.down);
+  if (event.down && *key == Key::Escape) Press(_menu.back);
 }
 
 void InputBridge::OnGamepadAdded(int id, const std::string&) {
@@ -85,7 +88,13 @@ void InputBridge::OnGamepadRemoved(int id) {
 
 void InputBridge::OnGamepadButton(int id, int button, bool down) {
   if (_gamepad != id) return;
-  if (std::optional<GamepadButton> mapped = ButtonOf(button)) _input.SetGamepadButton(*mapped, down);
+  std::optional<GamepadButton> mapped = ButtonOf(button);
+  if (!mapped) return;
+  _input.SetGamepadButton(*mapped, down);
+  if (!down) return;
+  if (*mapped == GamepadButton::East) Press(_menu.back);
+  if (*mapped == GamepadButton::Start) Press(_menu.pause);
+  if (*mapped == GamepadButton::South) Press(_menu.confirm);
 }
 
 void InputBridge::OnGamepadAxis(int id, int axis, float value) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/platform/InputState.h"
 #include "engine/platform/WindowInput.h"
@@ -9,10 +11,17 @@ namespace tamo::app {
 
 // The window's keys and gamepad into the device's input state, which the stick reads as
 // it reads a finger: WASD and the arrows by their place on the board, the first gamepad's
-// left stick and face buttons. A lost focus lets go of everything held.
+// left stick and face buttons. A lost focus lets go of everything held. The menu keys go
+// to the GUI as they go down: Escape and the gamepad's B are the back key, its Start
+// pauses and its A confirms.
 class InputBridge final : public engine::WindowInputListener {
  public:
-  explicit InputBridge(engine::InputState& input) : _input(input) {}
+  struct MenuKeys {
+    std::function<void()> back, pause, confirm;
+  };
+
+  explicit InputBridge(engine::InputState& input, MenuKeys menu = {})
+      : _input(input), _menu(std::move(menu)) {}
 
   // The key the game reads at this SDL scancode, if any.
   static std::optional<engine::Key> KeyOf(int scancode);
@@ -27,7 +36,12 @@ class InputBridge final : public engine::WindowInputListener {
   void OnFocusChanged(bool focused) override;
 
  private:
+  void Press(const std::function<void()>& key) const {
+    if (key) key();
+  }
+
   engine::InputState& _input;
+  MenuKeys _menu;
   std::optional<int> _gamepad;  // the one that steers: the first plugged in
   engine::Vector2 _leftStick;
 };

@@ -12,13 +12,43 @@
 
 namespace tamo::app {
 
+namespace {
+
+// After the match's end a bot client stays this long; a host stays at least as long again
+// and until its clients have left, at most the second figure.
+constexpr double ClientStaysAfterEnd = 1.0;
+constexpr double HostStaysAfterEnd = 2.0;
+constexpr double HostWaitsForLeavers = 6.0;
+
+}  // namespace
+
+bool BotRunEnd::Over(GameDevice& device, BotClients* bots) {
+  if (!device.FinishedMatch()) return false;
+  const double now = device.runtime().Clock().UnscaledTime();
+  if (_endedAt < 0) _endedAt = now;
+  const double sinceEnd = now - _endedAt;
+  if (device.Role() != NetRole::Host) {
+    if (sinceEnd >= ClientStaysAfterEnd) device.Leave();
+    return sinceEnd >= ClientStaysAfterEnd;
+  }
+  if (bots)
+    for (const auto& bot : bots->Devices())
+      if (bot->FinishedMatch() && sinceEnd >= ClientStaysAfterEnd) bot->Leave();
+  if (sinceEnd < HostStaysAfterEnd) return false;
+  return device.PlayerCount() <= 1 || sinceEnd >= HostWaitsForLeavers;
+}
+
 StatusLines::StatusLines(const Options& options)
-    : _enabled(options.role != NetRole::None && !options.frames),
+    : _enabled((options.role != NetRole::None || options.menu) && !options.frames),
       _interval(options.statusInterval),
       _next(options.statusInterval) {}
 
 void StatusLines::AfterStep(GameDevice& device) {
-  if (!_enabled) return;
+  // At the main menu there is nothing to report until its buttons start a role.
+  if (!_enabled || device.Role() == NetRole::None) {
+    _inMatch = false;
+    return;
+  }
   bool cameIn = device.Joined() && !_inMatch;
   _inMatch = device.Joined();
   double now = device.runtime().Clock().Time();

@@ -9,6 +9,7 @@
 #include "app/GameDevice.h"
 #include "app/HeadlessLoop.h"
 #include "app/InputBridge.h"
+#include "app/PlayerShell.h"
 #include "app/RunSummary.h"
 #include "app/WorldDrawer.h"
 #include "engine/content/ContentLoader.h"
@@ -34,7 +35,6 @@ using Clock = std::chrono::steady_clock;
 // Draws no faster than this when the display does not pace the swaps.
 constexpr double kShortestFrame = 1.0 / 240.0;
 const engine::Color kBackground{0.05f, 0.06f, 0.08f, 1};
-constexpr std::string_view kStickTemplate = "templates/TouchStick";
 
 // The camera follows this device's own player once it has one; until then it looks at
 // the middle of the room.
@@ -72,16 +72,29 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
       std::cerr << "tamo: cannot take a screenshot without a window\n";
       return 1;
     }
-    return RunHeadless(options, args, stopRequested);
+    if (!options.menu) return RunHeadless(options, args, stopRequested);
+    // The terminal has no main menu: a bare start hosts, as the menu's first button would.
+    if (options.bot || options.rooms) {
+      std::cerr << "tamo: --bot and --rooms need --host or --connect without the main menu's window\n";
+      return 2;
+    }
+    Options terminal = options;
+    terminal.menu = false;
+    if (args.empty()) terminal.role = NetRole::Host;
+    return RunHeadless(terminal, args, stopRequested);
   }
 
-  GameDevice device(options, args, engine::PreferencesPath(options.profile, engine::DefaultConfigRoot()));
+  // A player's device: its sound goes to the sound card.
+  GameDevice device(options, args, engine::PreferencesPath(options.profile, engine::DefaultConfigRoot()),
+                    true);
   engine::Runtime& runtime = device.runtime();
   WorldDrawer world;
   if (!world.Load(options.content, *backend, error)) {
     std::cerr << "tamo: " << error << "\n";
     return 2;
   }
+  PlayerShell shell(device);
+  shell.Build();
   if (!device.Begin(error)) {
     std::cerr << "tamo: " << error << "\n";
     return 2;
@@ -89,13 +102,10 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
   engine::UiSystem& ui = engine::Ui(runtime);
   window->Events().SetUi(&ui);
   // The player steers with the touch stick (the mouse drags it), WASD, the arrows or a
-  // gamepad's left stick; it stays across the room changes.
-  InputBridge input(engine::Input(runtime));
+  // gamepad's left stick.
+  InputBridge input(engine::Input(runtime),
+                    {[&shell] { shell.Back(); }, [&shell] { shell.Pause(); }, [&shell] { shell.Confirm(); }});
   window->Events().SetListener(&input);
-  if (engine::SceneObject* stick = runtime.Content().Instantiate(std::string(kStickTemplate)))
-    runtime.DontDestroyOnLoad(stick);
-  else
-    std::cerr << "tamo: no touch stick (" << kStickTemplate << "): the player cannot steer\n";
   ui.SetScreen(window->DrawableSize());
   engine::UiDrawer uiDrawer(*backend);
   engine::FrameBuilder builder;
@@ -103,6 +113,7 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
   engine::FixedStep clock(options.step);
 
   StatusLines status(options);
+  BotRunEnd botRunEnd;
   int frames = 0;
   int screenshotFailed = 0;
   bool done = false;
@@ -121,11 +132,13 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
     last = now;
     for (int i = 0; i < steps && !done; ++i) {
       device.Step(options.step);
+      shell.AfterStep();
       world.RecordStep(runtime);
       ++frames;
       status.AfterStep(device);
       done = device.State() == RoleState::Failed || runtime.Device().QuitRequested() ||
-             (options.frames && frames >= *options.frames);
+             (options.frames && frames >= *options.frames) ||
+             (options.bot && botRunEnd.Over(device, nullptr));
     }
 
     engine::Vector2 screen = window->DrawableSize();

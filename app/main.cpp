@@ -22,9 +22,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   auto stop = [] { return g_stopRequested != 0; };
-  // A dedicated server never opens a window, nor does a run whose players are bots.
-  bool windowed = !options->headless && options->role != tamo::app::NetRole::Server && !options->bot &&
-                  options->bots == 0;
+  // A dedicated server never opens a window, nor does a host with bot clients of its own.
+  bool windowed = !options->headless && options->role != tamo::app::NetRole::Server && options->bots == 0;
   return windowed ? tamo::app::RunWindowed(*options, args, stop)
                   : tamo::app::RunHeadless(*options, args, stop);
 }

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         BotCase{"AHostsOwnPlayer", {"--host", "--bot"}, true, 0, {}},
         BotCase{"AJoinersOwnPlayer", {"--connect", "127.0.0.1", "--bot"}, true, 0, {}},
         BotCase{"AHostWithBotsOnly", {"--host", "--bot", "--bots", "2", "--rooms", "3"}, true, 2, 3},
-        BotCase{"AServerPlaysFewRooms", {"--server", "--rooms", "1"}, false, 0, 1}),
+        BotCase{"AServerPlaysFewRooms", {"--server", "--rooms", "1"}, false, 0, 1},
+        BotCase{"TheMatchOfTheMainMenu", {"--bot", "--rooms", "1"}, true, 0, 1}),
     [](const ::testing::TestParamInfo<BotCase>& param) { return param.param.name; });
 
 struct BadBotCase {
@@ -62,7 +63,8 @@ TEST_P(BadBotOptions, ExitWith2AndNameTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, BadBotOptions,
-    ::testing::Values(BadBotCase{"ABotWithoutAMatch", {"--headless", "--bot"}, "--bot"},
+    ::testing::Values(BadBotCase{"ABotWithoutAMatchOrMenu", {"--headless", "--bot"}, "--bot"},
+                      BadBotCase{"RoomsWithoutAMatchOrMenu", {"--headless", "--rooms", "1"}, "--rooms"},
                       BadBotCase{"ABotOnADedicatedServer", {"--server", "--bot"}, "--bot"},
                       BadBotCase{"BotsWithoutHosting", {"--connect", "127.0.0.1", "--bots", "1"}, "--bots"},
                       BadBotCase{"NoBots", {"--host", "--bots", "0"}, "--bots"},

@@ -36,7 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, RoleOptions,
     ::testing::Values(
         RoleCase{"NoRoleKeepsTheOfflineRun", {"--headless", "--frames", "5"}, NetRole::None, "", {}, ""},
-        RoleCase{"NoArgumentsAtAllHostsAMatch", {}, NetRole::Host, "", {}, ""},
+        RoleCase{"NoArgumentsAtAllStartAtTheMenu", {}, NetRole::None, "", {}, ""},
+        RoleCase{"TheMenuHostsOnAPortAndInterface",
+                 {"--port", "9000", "--listen", "127.0.0.1"},
+                 NetRole::None,
+                 "",
+                 9000,
+                 "127.0.0.1"},
         RoleCase{"Host", {"--host"}, NetRole::Host, "", {}, ""},
         RoleCase{"HostOnAPortAndInterface",
                  {"--host", "--port", "9000", "--listen", "127.0.0.1"},
@@ -56,14 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
                  ""}),
     [](const ::testing::TestParamInfo<RoleCase>& param) { return param.param.name; });
 
-TEST(CommandLine, NoArgumentsAtAllHostsInAWindowUntilStopped) {
+TEST(CommandLine, NoArgumentsAtAllStartAtTheMainMenuInAWindowUntilStopped) {
   int exitCode = -1;
   std::optional<Options> options = ParseCommandLine({}, exitCode);
   ASSERT_TRUE(options.has_value());
   EXPECT_FALSE(options->headless);
-  EXPECT_EQ(options->role, NetRole::Host);
+  EXPECT_TRUE(options->menu);
+  EXPECT_EQ(options->role, NetRole::None);
   EXPECT_FALSE(options->frames.has_value());
   EXPECT_EQ(options->scene, "Start");
+}
+
+TEST(CommandLine, OnlyAWindowWithoutARoleStartsAtTheMainMenu) {
+  struct Case {
+    std::vector<std::string> args;
+    bool menu;
+  };
+  for (const Case& c :
+       {Case{{"--profile", "bob"}, true}, Case{{"--bot", "--rooms", "1"}, true}, Case{{"--headless"}, false},
+        Case{{"--host"}, false}, Case{{"--server"}, false}, Case{{"--connect", "127.0.0.1"}, false}}) {
+    int exitCode = -1;
+    std::optional<Options> options = ParseCommandLine(c.args, exitCode);
+    ASSERT_TRUE(options.has_value()) << c.args.front();
+    EXPECT_EQ(options->menu, c.menu) << c.args.front();
+  }
 }
 
 struct BadCase {
@@ -97,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"PortZero", {"--host", "--port", "0"}},
                       BadCase{"PortTooLarge", {"--host", "--port", "65536"}},
                       BadCase{"PortNotANumber", {"--server", "--port", "http"}},
-                      BadCase{"PortWithoutRole", {"--port", "7777"}},
-                      BadCase{"ListenWithoutServing", {"--listen", "127.0.0.1"}},
+                      BadCase{"PortWithoutRoleOrMenu", {"--headless", "--port", "7777"}},
+                      BadCase{"ListenWithoutServingOrMenu", {"--headless", "--listen", "127.0.0.1"}},
                       BadCase{"ListenWhileJoining", {"--connect", "localhost", "--listen", "127.0.0.1"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
 

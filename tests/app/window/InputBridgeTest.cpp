@@ -2,6 +2,10 @@
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/InputBridge.h"
 
 namespace tamo::app {
@@ -45,6 +49,51 @@ TEST(InputBridge, TheFirstGamepadSteersWithYUpAndAnUnpluggedOneLetsGo) {
   EXPECT_FALSE(input.GamepadConnected());
   EXPECT_EQ(input.GamepadLeftStick(), (engine::Vector2{0, 0}));
   EXPECT_FALSE(input.IsGamepadButtonDown(GamepadButton::South));
+}
+
+TEST(InputBridge, MenuKeysGoToTheGuiAsTheyGoDown) {
+  struct Case {
+    const char* name;
+    std::function<void(InputBridge&)> press;
+    std::string heard;  // b(ack), p(ause), c(onfirm)
+  };
+  const std::vector<Case> cases = {
+      {"Escape",
+       [](InputBridge& b) {
+         b.OnKey({0, SDL_SCANCODE_ESCAPE, true, false});
+       },
+       "b"},
+      {"EscapeHeldRepeats",
+       [](InputBridge& b) {
+         b.OnKey({0, SDL_SCANCODE_ESCAPE, true, true});
+       },
+       ""},
+      {"EscapeLetGo",
+       [](InputBridge& b) {
+         b.OnKey({0, SDL_SCANCODE_ESCAPE, false, false});
+       },
+       ""},
+      {"PadB", [](InputBridge& b) { b.OnGamepadButton(1, SDL_CONTROLLER_BUTTON_B, true); }, "b"},
+      {"PadStart", [](InputBridge& b) { b.OnGamepadButton(1, SDL_CONTROLLER_BUTTON_START, true); }, "p"},
+      {"PadA", [](InputBridge& b) { b.OnGamepadButton(1, SDL_CONTROLLER_BUTTON_A, true); }, "c"},
+      {"PadALetGo", [](InputBridge& b) { b.OnGamepadButton(1, SDL_CONTROLLER_BUTTON_A, false); }, ""},
+      {"TheSecondPadsA", [](InputBridge& b) { b.OnGamepadButton(2, SDL_CONTROLLER_BUTTON_A, true); }, ""},
+      {"PadX", [](InputBridge& b) { b.OnGamepadButton(1, SDL_CONTROLLER_BUTTON_X, true); }, ""},
+  };
+  for (const Case& c : cases) {
+    engine::InputState input;
+    std::string heard;
+    InputBridge bridge(input, {[&] { heard += 'b'; }, [&] { heard += 'p'; }, [&] { heard += 'c'; }});
+    bridge.OnGamepadAdded(1, "first");
+    bridge.OnGamepadAdded(2, "second");
+    c.press(bridge);
+    EXPECT_EQ(heard, c.heard) << c.name;
+  }
+  // Without a GUI to hear them the keys still only steer.
+  engine::InputState input;
+  InputBridge bridge(input);
+  bridge.OnKey({0, SDL_SCANCODE_ESCAPE, true, false});
+  EXPECT_TRUE(input.IsKeyDown(Key::Escape));
 }
 
 TEST(InputBridge, ButtonsMapByPosition) {

@@ -1,77 +1,25 @@
 // The real executable in a real window: under Xvfb with Mesa's software OpenGL it hosts a
-// match, draws the start room and saves its last frame; the picture is then checked by
+// match (its bot answers the skill choice offered at the start, which would cover the
+// room), draws the start room and saves its last frame; the picture is then checked by
 // its statistics (how much floor, wall and player colour there is, and where), never
 // against a stored image.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/render/AtlasImage.h"
+#include "tests/app/window/XSession.h"
 #include "tools/artgen/Palette.h"
 
 namespace tamo::app {
 namespace {
 
-std::filesystem::path FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::filesystem::path candidate = std::filesystem::path(folder) / program;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// An X server of our own on a display it picks itself; stopped with the test.
-class VirtualDisplay {
- public:
-  explicit VirtualDisplay(const std::filesystem::path& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    _pid = fork();
-    if (_pid == 0) {
-      dup2(fds[1], 3);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display's number once it accepts clients.
-    char buffer[16] = {};
-    ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (got > 0)
-      _display = ":" + std::string(buffer, static_cast<std::size_t>(got - (buffer[got - 1] == '\n')));
-  }
-  ~VirtualDisplay() {
-    if (_pid > 0) {
-      kill(_pid, SIGTERM);
-      waitpid(_pid, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return _display; }
-
- private:
-  pid_t _pid = -1;
-  std::string _display;
-};
-
-bool Near(const std::uint8_t* pixel, artgen::Rgb colour, int tolerance = 12) {
-  return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
-         std::abs(pixel[2] - colour.b) <= tolerance;
-}
+using xsession::FindOnPath;
+using xsession::Near;
+using xsession::VirtualDisplay;
 
 TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   std::filesystem::path xvfb = FindOnPath("Xvfb");
@@ -86,6 +34,8 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   std::filesystem::path shot = dir / "start-room.png";
   // Builds in other folders of the machine run this too: a port of each one's own.
   int port = 28200 + static_cast<int>(std::hash<std::string>{}(dir.string()) % 500);
+  // The consent screen was answered before: nothing covers the room.
+  xsession::GiveConsent(dir / "config", "window");
   // Mesa's driver and libdbus keep a few allocations to the end of the process; they are
   // the system's, so leak checking is off for this one run (address checks stay on).
   std::string command = "DISPLAY=" + display.Name() +
@@ -93,14 +43,14 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
                         " XDG_CONFIG_HOME='" +
                         (dir / "config").string() +
                         "' '" TAMO_EXECUTABLE "' --host --listen 127.0.0.1 --port " + std::to_string(port) +
-                        " --frames 90 --seed 1 --profile window --screenshot '" + shot.string() + "' > '" +
-                        (dir / "out.txt").string() + "' 2>&1";
+                        " --bot --frames 150 --seed 1 --profile window --screenshot '" + shot.string() +
+                        "' > '" + (dir / "out.txt").string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream log(dir / "out.txt");
   std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("no window"), std::string::npos) << output;
-  EXPECT_NE(output.find("tamo: 90 frames"), std::string::npos) << output;
+  EXPECT_NE(output.find("tamo: 150 frames"), std::string::npos) << output;
 
   std::string error;
   std::optional<engine::PixelImage> image = engine::LoadPng(shot, error);
