@@ -106,9 +106,9 @@ void SkillSelected(UiInputManager& input, const std::string& json) {
 void ReviveFree(UiInputManager& input, const std::string& json) {
   if (LenientBool(input.Parse(json).parameters)) {
     LocalPlayer(input).Respawn(false);
-  } else {
+  } else if (PlayerController* player = PlayerController::Instance(Rt(input))) {
     // The server ends the offer and runs its end check; a client cannot run it itself.
-    LocalPlayer(input).DeclineRevive();
+    player->DeclineRevive();
   }
   if (GuiManager* gui = Gui(input)) gui->ClosePopUp(true);
 }
