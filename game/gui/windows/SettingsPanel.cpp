@@ -35,6 +35,16 @@ void Show(const engine::Ref<engine::Slider>& slider, float value) {
   if (engine::Slider* at = slider.Get()) at->SetValueWithoutNotify(value);
 }
 
+// Writes one camera setting on the live rig, shows it and applies it.
+template <class F>
+void ChangeCamera(engine::Runtime& runtime, const engine::Ref<engine::Text>& label, float value, F&& write) {
+  CameraControllerBase* camera = CameraControllerBase::Instance(runtime);
+  if (!camera || !std::isfinite(value)) return;
+  write(camera->cameraSettings);
+  Write(label, fmt::format("{}", value));
+  camera->ApplySettings();
+}
+
 }  // namespace
 
 SettingsPanel* SettingsPanel::Instance(engine::Runtime& runtime) {
@@ -132,18 +142,6 @@ void SettingsPanel::ToggleColourBlindPalette() {
   prefs.Save();
   ShowSwitch(colourBlindBG.Get(), colourBlindText.Get(), colourBlindValue);
 }
-
-namespace {
-// Writes one camera setting on the live rig, shows it and applies it.
-template <class F>
-void ChangeCamera(engine::Runtime& runtime, const engine::Ref<engine::Text>& label, float value, F&& write) {
-  CameraControllerBase* camera = CameraControllerBase::Instance(runtime);
-  if (!camera || !std::isfinite(value)) return;
-  write(camera->cameraSettings);
-  Write(label, fmt::format("{}", value));
-  camera->ApplySettings();
-}
-}  // namespace
 
 void SettingsPanel::SetCameraX(float x) {
   ChangeCamera(runtime(), xPosText, x, [x](CameraSettings& s) { s.CameraOffset.x = x; });
