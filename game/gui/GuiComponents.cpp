@@ -5,6 +5,11 @@
 #include "game/gui/UIAnimator.h"
 #include "game/gui/UiClickable.h"
 #include "game/gui/UiInputManager.h"
+#include "game/gui/windows/MenuWindow.h"
+#include "game/gui/windows/ResultWindow.h"
+#include "game/gui/windows/SettingsPanel.h"
+#include "game/gui/windows/SkillSelectWindow.h"
+#include "game/gui/windows/WindowComponents.h"
 
 namespace tamo::UGUI {
 namespace {
@@ -59,6 +64,11 @@ void RegisterGuiComponents(engine::ComponentTypes& types) {
       .Field("roomLoadingScreen", &GuiManager::roomLoadingScreen);
   RegisterPanel<GuiWindowBase>(types, "GuiWindowBase");
   RegisterPanel<GuiPopUpBase>(types, "GuiPopUpBase");
+  RegisterPanel<MenuWindow>(types, "MenuWindow");
+  RegisterPanel<SkillSelectWindow>(types, "SkillSelectWindow");
+  RegisterPanel<ResultWindow>(types, "ResultWindow");
+  RegisterPanel<SettingsPanel>(types, "SettingsPanel");
+  RegisterWindowComponents(types);
   types.Register<GuiMessageBase>("GuiMessageBase")
       .Field("myHeader", &GuiMessageBase::myHeader)
       .Field("myContent", &GuiMessageBase::myContent)

@@ -28,6 +28,8 @@ class SettingsPanelView {
  public:
   virtual void ToggleMusic() = 0;
   virtual void ToggleSound() = 0;
+  virtual void ToggleCameraShake() = 0;
+  virtual void ToggleColourBlindPalette() = 0;
 
  protected:
   ~SettingsPanelView() = default;

@@ -17,6 +17,7 @@
 #include "game/gui/GuiManager.h"
 #include "game/gui/UiCommandTargets.h"
 #include "game/gui/UiInputManager.h"
+#include "game/gui/windows/JoinAddress.h"
 #include "game/match/MatchManager.h"
 #include "game/match/TamoNetworkManager.h"
 #include "game/player/PlayerController.h"
@@ -105,8 +106,9 @@ void SkillSelected(UiInputManager& input, const std::string& json) {
 void ReviveFree(UiInputManager& input, const std::string& json) {
   if (LenientBool(input.Parse(json).parameters)) {
     LocalPlayer(input).Respawn(false);
-  } else if (MatchManager* match = MatchManager::Instance(Rt(input))) {
-    match->CheckMatchEndConditions();
+  } else if (PlayerController* player = PlayerController::Instance(Rt(input))) {
+    // The server ends the offer and runs its end check; a client cannot run it itself.
+    player->DeclineRevive();
   }
   if (GuiManager* gui = Gui(input)) gui->ClosePopUp(true);
 }
@@ -137,6 +139,15 @@ void GDPRConsent(UiInputManager& input, const std::string& json) {
   if (GuiManager* gui = Gui(input)) gui->InitAnalytics();
   Analytics::SetCollectionEnabled(allowed);
   if (GDPRScreen* screen = GDPRScreen::Instance(runtime)) runtime.Destroy(&screen->Owner());
+}
+
+// A join address that cannot be connected to gets a message instead of an attempt.
+bool CheckJoinAddress(UiInputManager& input, const std::string& address, std::uint16_t defaultPort) {
+  const std::string problem = JoinAddressProblem(address, defaultPort);
+  if (problem.empty()) return true;
+  Debug::LogWarning(Rt(input), "Join refused: " + problem);
+  if (GuiManager* gui = Gui(input)) gui->ShowMessage(std::string(JoinMessageTemplate), problem, 4, true);
+  return false;
 }
 
 void OpenLink(UiInputManager& input, const std::string& json, const std::string& url) {
@@ -195,6 +206,7 @@ const std::map<std::string, Command> kCommands = {
      [](UiInputManager& in, const std::string& json) {
        const std::string p = in.Parse(json).parameters;
        TamoNetworkManager& network = Network(in);
+       if (!CheckJoinAddress(in, p, network.port)) return;
        network.networkAddress = p;
        network.StartClient();
        SetState(in, GUISTATES::GAME);
@@ -220,6 +232,16 @@ const std::map<std::string, Command> kCommands = {
      [](UiInputManager& in, const std::string& json) {
        in.Parse(json);
        WithView<SettingsPanelView>(in, [](SettingsPanelView& panel) { panel.ToggleSound(); });
+     }},
+    {"ToggleCameraShake",
+     [](UiInputManager& in, const std::string& json) {
+       in.Parse(json);
+       WithView<SettingsPanelView>(in, [](SettingsPanelView& panel) { panel.ToggleCameraShake(); });
+     }},
+    {"ToggleColourBlindPalette",
+     [](UiInputManager& in, const std::string& json) {
+       in.Parse(json);
+       WithView<SettingsPanelView>(in, [](SettingsPanelView& panel) { panel.ToggleColourBlindPalette(); });
      }},
     {"Terms_External", [](UiInputManager& in, const std::string& json) { OpenLink(in, json, in.termsUrl); }},
     {"Privacy_External",

@@ -4,6 +4,7 @@
 // manager that is never started (commands only run beside one) and a settings manager
 // that allows analytics, so every command's event is counted.
 
+#include <filesystem>
 #include <string>
 
 #include "engine/content/ContentLoader.h"
@@ -35,8 +36,8 @@ struct GuiDevice {
 
   explicit GuiDevice(Consent consent = Consent::Given,
                      const std::function<void(engine::PreferencesStore&)>& prefs = {},
-                     bool closeLoadingScreen = true)
-      : runtime(gametest::DeviceConfig(7, gametest::GameContentRoot())), log(runtime.Log()) {
+                     bool closeLoadingScreen = true, const std::filesystem::path& preferencesFile = {})
+      : runtime(gametest::DeviceConfig(7, gametest::GameContentRoot(), preferencesFile)), log(runtime.Log()) {
     Runtime::Scope scope(runtime);
     InstallGame(runtime);
     Debug::SetLogLevel(3);  // info lines too: several texts of the GUI are plain log lines

@@ -95,7 +95,7 @@ TEST(UiCommands, APromptRunsItsTargetAndClosesTheLastPopup) {
   EXPECT_EQ(device.ShowingPopup("RevivePopup"), nullptr);
 }
 
-TEST(UiCommands, ReviveWithoutAGrantAsksForTheEndCheckAndClosesThePopup) {
+TEST(UiCommands, ReviveDeclinedWithoutAPlayerClosesThePopup) {
   GuiDevice device;
   device.Call("OpenPopup", "RevivePopup");
   device.Call("Revive_free", "no");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ struct UiRecord : gametest::UiRecord {
 
 // One device set up as the game sets itself up, with the shipped content.
 struct GameDevice : gametest::Device<TamoNetworkManager> {
-  GameDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::string& playerId)
-      : Device(gametest::DeviceConfig(seed, gametest::GameContentRoot())), scenes(runtime) {
+  GameDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::string& playerId,
+             const std::filesystem::path& preferencesFile = {})
+      : Device(gametest::DeviceConfig(seed, gametest::GameContentRoot(), preferencesFile)), scenes(runtime) {
     Runtime::Scope scope(runtime);
     InstallGame(runtime);
     runtime.Scenes().SetSource(&scenes);

@@ -44,10 +44,13 @@ inline constexpr double kFrameStep = 1.0 / 60.0;
 inline std::string GameContentRoot() { return std::string(TAMO_SOURCE_DIR) + "/content"; }
 
 // Each device gets its own seed, so a run is repeatable but devices do not mirror each other.
-inline engine::RuntimeConfig DeviceConfig(std::uint64_t seed, std::filesystem::path contentRoot = {}) {
+// With a preferences file the device keeps what it stores, for a device made again on it.
+inline engine::RuntimeConfig DeviceConfig(std::uint64_t seed, std::filesystem::path contentRoot = {},
+                                          std::filesystem::path preferencesFile = {}) {
   engine::RuntimeConfig config;
   config.seed = seed;
   if (!contentRoot.empty()) config.contentRoot = std::move(contentRoot);
+  config.preferencesFile = std::move(preferencesFile);
   return config;
 }
 
