@@ -9,7 +9,6 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRaycast.h"
 #include "engine/ui/UiSystem.h"
@@ -103,21 +102,7 @@ void PlayerShell::AfterStep() {
 void PlayerShell::ShowMenu(UGUI::GuiManager& gui) {
   _menuShown = true;
   gui.ChangeState(UGUI::GUISTATES::MAINMENU);
-  gui.OpenWindow(std::string(MainMenu), false);
-  // Join takes the address the player typed.
-  for (const auto& window : gui.WindowStack()) {
-    if (!window || window->myHeader != MainMenu) continue;
-    engine::Transform& root = window->Owner().GetTransform();
-    engine::Transform* address = root.Find("Address");
-    engine::Transform* join = root.Find("Join");
-    _address = address ? address->Owner().GetComponent<engine::InputField>() : nullptr;
-    _join = join ? join->Owner().GetComponent<UGUI::UiClickable>() : nullptr;
-  }
-  if (!_address || !_join) return;
-  _join->OnPointerupParamsChanged(*_address);
-  _address->onValueChanged.AddListener([address = _address, join = _join](const std::string&) {
-    if (address && join) join->OnPointerupParamsChanged(*address);
-  });
+  gui.OpenWindow(std::string(MainMenu), false);  // the menu hands the typed address to Join
 }
 
 void PlayerShell::FollowSounds() {

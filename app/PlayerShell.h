@@ -5,14 +5,12 @@
 #include "engine/core/Object.h"
 
 namespace tamo::engine {
-class InputField;
 class Runtime;
 class SceneObject;
 }  // namespace tamo::engine
 
 namespace tamo::UGUI {
 class GuiManager;
-class UiClickable;
 }  // namespace tamo::UGUI
 
 namespace tamo::app {
@@ -56,8 +54,6 @@ class PlayerShell {
   bool _menuShown = false;
   bool _gameLook = false;
   bool _inMatch = false;
-  engine::Ref<engine::InputField> _address;
-  engine::Ref<UGUI::UiClickable> _join;
 };
 
 }  // namespace tamo::app
