@@ -143,23 +143,20 @@ void GlBackend::Draw(const Frame& frame) {
 
   _vertices.resize(frame.quads.size() * 6);
   Vertex* out = _vertices.data();
-  for (const SpriteQuad& q : frame.quads) {
-    float c = std::cos(q.rotation), s = std::sin(q.rotation);
-    float hx = q.size.x / 2, hy = q.size.y / 2;
+  for (const DrawQuad& q : frame.quads) {
     std::uint8_t r = Channel(q.color.r), g = Channel(q.color.g), b = Channel(q.color.b),
                  a = Channel(q.color.a);
-    auto corner = [&](float dx, float dy, float u, float v) {
-      return Vertex{q.center.x + dx * c - dy * s, q.center.y + dx * s + dy * c, u, v, r, g, b, a};
+    auto vertex = [&](const QuadCorner& c) {
+      return Vertex{c.position.x, c.position.y, c.uv.x, c.uv.y, r, g, b, a};
     };
-    // Texture rows run from the image's top, screen y runs up: the top edge takes v0.
-    Vertex bl = corner(-hx, -hy, q.uv.u0, q.uv.v1), br = corner(hx, -hy, q.uv.u1, q.uv.v1);
-    Vertex tr = corner(hx, hy, q.uv.u1, q.uv.v0), tl = corner(-hx, hy, q.uv.u0, q.uv.v0);
-    *out++ = bl;
-    *out++ = br;
-    *out++ = tr;
-    *out++ = bl;
-    *out++ = tr;
-    *out++ = tl;
+    Vertex v0 = vertex(q.corners[0]), v1 = vertex(q.corners[1]), v2 = vertex(q.corners[2]),
+           v3 = vertex(q.corners[3]);
+    *out++ = v0;
+    *out++ = v1;
+    *out++ = v2;
+    *out++ = v0;
+    *out++ = v2;
+    *out++ = v3;
   }
 
   glEnable(GL_BLEND);
