@@ -64,8 +64,8 @@ void BM_WorldFrame(benchmark::State& state) {
   const bool throughLens = state.range(0) != 0;
   for (auto _ : state) {
     crowd.world.RecordStep(crowd.device.runtime());
-    engine::WorldView view = throughLens ? app::CameraView(crowd.device.runtime(), above.screen, above)
-                                         : engine::WorldView(above);
+    engine::WorldView view =
+        throughLens ? app::CameraView(crowd.device.runtime(), above.screen, above) : engine::WorldView(above);
     builder.Begin(1280, 720, engine::Color::Black());
     crowd.world.Draw(crowd.device.runtime(), 0.5f, view, builder);
     builder.Finish(frame);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace tamo::engine {
 
@@ -89,6 +90,7 @@ bool GlBackend::Build(std::string& error) {
     return false;
   }
   _screenUniform = glGetUniformLocation(_program, "screen");
+  _robust = epoxy_has_gl_extension("GL_ARB_robustness");
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
   glBindVertexArray(_vao);
@@ -133,13 +135,30 @@ void GlBackend::UpdateAtlas(AtlasId atlas, const PixelImage& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+void GlBackend::CheckContext() {
+  constexpr GLenum kContextLost = 0x0507;  // GL_CONTEXT_LOST, from GL 4.5 and KHR_robustness
+  const char* why = nullptr;
+  for (GLenum error = glGetError(); error != GL_NO_ERROR && !why; error = glGetError()) {
+    if (error == kContextLost) why = "the context was lost";
+    if (error == GL_OUT_OF_MEMORY) why = "the driver ran out of memory";
+  }
+  if (!why && _robust && glGetGraphicsResetStatusARB() != GL_NO_ERROR) why = "the driver reset the context";
+  if (!why) return;
+  _fault = fmt::format("OpenGL stopped drawing: {}; the window shows nothing more", why);
+  std::cerr << "render: " << _fault << "\n";
+}
+
 void GlBackend::Draw(const Frame& frame) {
+  if (!_fault.empty()) return;  // every call into a lost context fails again
   _width = std::max(frame.width, 1);
   _height = std::max(frame.height, 1);
   glViewport(0, 0, _width, _height);
   glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, frame.clear.a);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (frame.batches.empty()) return;
+  if (frame.batches.empty()) {
+    CheckContext();
+    return;
+  }
 
   _vertices.resize(frame.quads.size() * 6);
   Vertex* out = _vertices.data();
@@ -174,9 +193,11 @@ void GlBackend::Draw(const Frame& frame) {
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first * 6), static_cast<GLsizei>(batch.count * 6));
   }
   glBindVertexArray(0);
+  CheckContext();
 }
 
 std::optional<PixelImage> GlBackend::ReadPixels() {
+  if (!_fault.empty()) return std::nullopt;
   PixelImage image;
   image.width = _width;
   image.height = _height;
