@@ -215,6 +215,10 @@ void WorldDrawer::Draw(engine::Runtime& runtime, float alpha, const engine::Worl
   bool colourBlind = ReadBool(runtime.Prefs(), PreferencesKeys::ColourBlindPalette);
   engine::Rendering(runtime).colourBlind = colourBlind;
   _palette = colourBlind ? 1 : 0;
+  if (colourBlind && !_warning.empty() && !_warned) {
+    runtime.Log().Write(engine::LogType::Error, _warning);
+    _warned = true;
+  }
   DrawWalls(runtime, view, frame);
   DrawDecals(runtime, view, frame);
   for (const auto& [key, kind] : _kinds) {

@@ -52,7 +52,8 @@ class WorldDrawer {
   // Loads the sprite atlas (art/sprites.json under the content root) and its colour-blind
   // twin (art/sprites_colourblind.json) into the back end. False, with `error` naming the
   // file, for a missing or damaged atlas or one without a sprite this drawer needs; a
-  // missing twin only leaves the usual palette (said in `Warning`).
+  // missing twin only leaves the usual palette (said in `Warning`, and on the runtime's log
+  // when the colour-blind palette is switched on).
   bool Load(const std::filesystem::path& contentRoot, engine::RenderBackend& backend, std::string& error);
 
   // After each simulation step: where every moving thing is now.
@@ -81,6 +82,7 @@ class WorldDrawer {
   engine::AtlasId _atlas[2] = {0, 0};  // the usual palette, the colour-blind one
   int _palette = 0;
   std::string _warning;
+  bool _warned = false;  // the warning goes to the log once, when the palette is first asked for
   Look _looks[static_cast<int>(Kind::Count)];
   engine::UvRect _wall, _floor, _spark;
   std::map<std::string, engine::UvRect, std::less<>> _decals;  // by material

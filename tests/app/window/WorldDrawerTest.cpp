@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "app/GameDevice.h"
@@ -244,11 +245,31 @@ TEST_F(WorldDrawing, AScreenOfNothingOrOnePixelDraws) {
   }
 }
 
-TEST_F(WorldDrawing, AMissingAtlasIsNamedWithItsPath) {
+TEST_F(WorldDrawing, AMissingAtlasIsNamedWithItsPathAndAMissingTwinLeavesTheUsualSprites) {
   WorldDrawer other;
   std::string error;
   EXPECT_FALSE(other.Load("/nonexistent/content", backend, error));
   EXPECT_NE(error.find("/nonexistent/content/art/sprites.json"), std::string::npos) << error;
+
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "tamo_worlddrawer_twin";
+  std::filesystem::create_directories(root / "art");
+  for (const char* file : {"sprites.json", "sprites.png"})
+    std::filesystem::copy_file(std::filesystem::path(TAMO_SOURCE_DIR "/content/art") / file,
+                               root / "art" / file, std::filesystem::copy_options::overwrite_existing);
+  WorldDrawer usualOnly;
+  ASSERT_TRUE(usualOnly.Load(root, backend, error)) << error;
+  EXPECT_NE(usualOnly.Warning().find((root / "art" / "sprites_colourblind.json").string()), std::string::npos)
+      << usualOnly.Warning();
+  std::vector<std::string> lines;
+  device.runtime().Log().AddListener([&](const engine::LogEntry& entry) { lines.push_back(entry.text); });
+  WriteBool(device.runtime().Prefs(), PreferencesKeys::ColourBlindPalette, true);
+  builder.Begin(100, 100, engine::Color::Black());
+  usualOnly.Draw(device.runtime(), 1, engine::WorldView(engine::TopDownView{{}, 24, {100, 100}}), builder);
+  usualOnly.Draw(device.runtime(), 1, engine::WorldView(engine::TopDownView{{}, 24, {100, 100}}), builder);
+  builder.Finish(frame);
+  for (const engine::DrawBatch& batch : frame.batches) EXPECT_EQ(batch.atlas, usualOnly.Atlas());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), usualOnly.Warning()), 1) << "said once";
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
