@@ -143,7 +143,7 @@ int RunWindowed(const Options& options, const std::vector<std::string>& args,
 
     engine::Vector2 screen = window->DrawableSize();
     float alpha = clock.Alpha();
-    engine::TopDownView view{CameraTarget(device, world, alpha), 24, screen};
+    engine::WorldView view = CameraView(runtime, screen, {CameraTarget(device, world, alpha), 24, screen});
     builder.Begin(static_cast<int>(screen.x), static_cast<int>(screen.y), kBackground);
     world.Draw(runtime, alpha, view, builder);
     uiDrawer.Draw(runtime, builder);

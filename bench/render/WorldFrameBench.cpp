@@ -1,6 +1,7 @@
-// The same crowd through the game's own objects: 1,000 grunts and 5,000 bullets cloned from
-// the game's templates into the first room, recorded after a step and drawn by the app's
-// world drawer (type lookups, interpolation, batching) into the headless back end.
+// The same crowd through the game's own objects: 1,000 swarm enemies and 5,000 bullets cloned
+// from the game's templates into the first room, recorded after a step and drawn by the app's
+// world drawer (type lookups, interpolation, projection, batching) into the headless back
+// end: seen from above, and through the camera rig's tilted lens.
 #include <benchmark/benchmark.h>
 
 #include "app/GameDevice.h"
@@ -37,7 +38,7 @@ struct Crowd {
     engine::Runtime::Scope scope(runtime);
     for (int i = 0; i < 1000; ++i) {
       float x = static_cast<float>(i % 40) * 0.45f - 9, z = static_cast<float>(i / 40) * 0.7f - 9;
-      if (!runtime.Content().Instantiate("templates/Enemy_Grunt", nullptr, engine::Vector3{x, 0, z}))
+      if (!runtime.Content().Instantiate("templates/Enemy_Swarm", nullptr, engine::Vector3{x, 0, z}))
         return false;
     }
     for (int i = 0; i < 5000; ++i) {
@@ -45,6 +46,7 @@ struct Crowd {
       if (!runtime.Content().Instantiate("templates/EnemyBullet", nullptr, engine::Vector3{x, 0, z}))
         return false;
     }
+    if (!runtime.Content().Instantiate("templates/CameraRig")) return false;
     device.Step(1.0 / 60);
     return true;
   }
@@ -58,9 +60,12 @@ void BM_WorldFrame(benchmark::State& state) {
   }
   engine::FrameBuilder builder;
   engine::Frame frame;
-  engine::TopDownView view{{}, 24, {1280, 720}};
+  const engine::TopDownView above{{}, 24, {1280, 720}};
+  const bool throughLens = state.range(0) != 0;
   for (auto _ : state) {
     crowd.world.RecordStep(crowd.device.runtime());
+    engine::WorldView view =
+        throughLens ? app::CameraView(crowd.device.runtime(), above.screen, above) : engine::WorldView(above);
     builder.Begin(1280, 720, engine::Color::Black());
     crowd.world.Draw(crowd.device.runtime(), 0.5f, view, builder);
     builder.Finish(frame);
@@ -69,6 +74,6 @@ void BM_WorldFrame(benchmark::State& state) {
   state.counters["draw_calls"] = static_cast<double>(crowd.backend.LastFrame().size());
   state.counters["quads"] = static_cast<double>(frame.quads.size());
 }
-BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldFrame)->ArgName("lens")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

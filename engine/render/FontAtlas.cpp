@@ -30,8 +30,8 @@ constexpr int kWhite = 4;    // the white block's side, at the top left
 constexpr int kPadding = 1;  // blank pixels around each glyph, so filtering never bleeds
 }  // namespace
 
-// The rasteriser's view of a font: its own copy of the file (the UI's font keeps its
-// parsed tables private).
+// The rasteriser's view of a font: its own copy of the bytes the UI read and checked (the
+// UI's font keeps its parsed tables private).
 struct FontAtlas::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
@@ -55,6 +55,51 @@ void FontAtlas::Clear() {
   _shelfY = 0;
   _shelfHeight = kWhite;
   _dirty = true;
+  for (auto& [name, sprite] : _sprites) Blit(sprite);
+}
+
+bool FontAtlas::Blit(Copied& sprite) {
+  const PixelImage& from = sprite.pixels;
+  int px = 0, py = 0;
+  if (!Place(from.width, from.height, px, py)) return false;
+  std::size_t row = static_cast<std::size_t>(from.width) * 4;
+  for (int y = 0; y < from.height; ++y)
+    std::copy_n(from.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row), row,
+                _image.rgba.begin() +
+                    static_cast<std::ptrdiff_t>(
+                        (static_cast<std::size_t>(py + y) * Size + static_cast<std::size_t>(px)) * 4));
+  auto size = static_cast<float>(Size);
+  sprite.uv = {static_cast<float>(px) / size, static_cast<float>(py) / size,
+               static_cast<float>(px + from.width) / size, static_cast<float>(py + from.height) / size};
+  _dirty = true;
+  return true;
+}
+
+bool FontAtlas::AddSprite(const std::string& name, const PixelImage& source, const AtlasRegion& region) {
+  if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0 ||
+      region.x + region.width > source.width || region.y + region.height > source.height)
+    return false;
+  Copied sprite;
+  sprite.pixels.width = region.width;
+  sprite.pixels.height = region.height;
+  std::size_t row = static_cast<std::size_t>(region.width) * 4;
+  sprite.pixels.rgba.resize(row * static_cast<std::size_t>(region.height));
+  for (int y = 0; y < region.height; ++y)
+    std::copy_n(
+        source.rgba.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(region.y + y) *
+                                                               static_cast<std::size_t>(source.width) +
+                                                           static_cast<std::size_t>(region.x)) *
+                                                          4),
+        row, sprite.pixels.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+  if (!Blit(sprite)) return false;
+  _sprites[name] = std::move(sprite);
+  return true;
+}
+
+std::optional<UvRect> FontAtlas::Sprite(std::string_view name) const {
+  auto found = _sprites.find(name);
+  if (found == _sprites.end()) return std::nullopt;
+  return found->second.uv;
 }
 
 UvRect FontAtlas::White() const {
@@ -66,10 +111,10 @@ FontAtlas::Face* FontAtlas::FaceOf(const Font& font) {
   auto& face = _faces[&font];
   if (face) return face->ok ? face.get() : nullptr;
   face = std::make_unique<Face>();
-  std::ifstream in(font.File(), std::ios::binary);
-  face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  face->ok = !face->data.empty() && stbtt_InitFont(&face->info, face->data.data(),
-                                                   stbtt_GetFontOffsetForIndex(face->data.data(), 0)) != 0;
+  face->data = font.Data();
+  face->ok =
+      face->data.size() >= 12 &&
+      stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0)) != 0;
   if (!face->ok) {
     _lastError = fmt::format("{}: cannot read the font to draw its glyphs", font.File().string());
     return nullptr;

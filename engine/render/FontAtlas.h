@@ -31,6 +31,10 @@ class FontAtlas {
   std::optional<UvRect> Glyph(const Font& font, char32_t codepoint);
   // Texture coordinates inside the white block.
   UvRect White() const;
+  // Copies a sprite's pixels in, so a canvas's images draw from the same texture as its
+  // text; false when it does not fit. Sprites stay when the glyphs start again.
+  bool AddSprite(const std::string& name, const PixelImage& source, const AtlasRegion& region);
+  std::optional<UvRect> Sprite(std::string_view name) const;
 
   const PixelImage& Image() const { return _image; }
   bool Dirty() const { return _dirty; }
@@ -41,12 +45,18 @@ class FontAtlas {
  private:
   struct Face;
   Face* FaceOf(const Font& font);
+  struct Copied {
+    PixelImage pixels;
+    UvRect uv;
+  };
   bool Place(int width, int height, int& x, int& y);
+  bool Blit(Copied& sprite);
   void Clear();
 
   PixelImage _image;
   std::map<const Font*, std::unique_ptr<Face>> _faces;
   std::map<std::pair<const Font*, char32_t>, std::optional<UvRect>> _glyphs;
+  std::map<std::string, Copied, std::less<>> _sprites;
   int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
   bool _dirty = true;
   std::string _lastError;

@@ -34,6 +34,10 @@ FrameBuilder::Bucket& FrameBuilder::BucketFor(int layer, AtlasId atlas) {
 }
 
 void FrameBuilder::Add(int layer, AtlasId atlas, const SpriteQuad& quad) {
+  BucketFor(layer, atlas).quads.push_back(DrawQuad::From(quad));
+}
+
+void FrameBuilder::Add(int layer, AtlasId atlas, const DrawQuad& quad) {
   BucketFor(layer, atlas).quads.push_back(quad);
 }
 

@@ -23,7 +23,7 @@ struct Frame {
   int width = 1;
   int height = 1;
   Color clear = Color::Black();
-  std::vector<SpriteQuad> quads;
+  std::vector<DrawQuad> quads;
   std::vector<DrawBatch> batches;
 };
 
@@ -36,6 +36,7 @@ class FrameBuilder {
   // Starts a frame; the storage of the last one is kept for reuse.
   void Begin(int width, int height, Color clear);
   void Add(int layer, AtlasId atlas, const SpriteQuad& quad);
+  void Add(int layer, AtlasId atlas, const DrawQuad& quad);
   // Groups what was added into `frame` (its previous contents are replaced).
   void Finish(Frame& frame);
 
@@ -45,7 +46,7 @@ class FrameBuilder {
   struct Bucket {
     int layer = 0;
     AtlasId atlas = 0;
-    std::vector<SpriteQuad> quads;
+    std::vector<DrawQuad> quads;
   };
   Bucket& BucketFor(int layer, AtlasId atlas);
 

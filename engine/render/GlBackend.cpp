@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace tamo::engine {
 
@@ -89,6 +90,7 @@ bool GlBackend::Build(std::string& error) {
     return false;
   }
   _screenUniform = glGetUniformLocation(_program, "screen");
+  _robust = epoxy_has_gl_extension("GL_ARB_robustness");
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
   glBindVertexArray(_vao);
@@ -133,33 +135,47 @@ void GlBackend::UpdateAtlas(AtlasId atlas, const PixelImage& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+void GlBackend::CheckContext() {
+  constexpr GLenum kContextLost = 0x0507;  // GL_CONTEXT_LOST, from GL 4.5 and KHR_robustness
+  const char* why = nullptr;
+  for (GLenum error = glGetError(); error != GL_NO_ERROR && !why; error = glGetError()) {
+    if (error == kContextLost) why = "the context was lost";
+    if (error == GL_OUT_OF_MEMORY) why = "the driver ran out of memory";
+  }
+  if (!why && _robust && glGetGraphicsResetStatusARB() != GL_NO_ERROR) why = "the driver reset the context";
+  if (!why) return;
+  _fault = fmt::format("OpenGL stopped drawing: {}; the window shows nothing more", why);
+  std::cerr << "render: " << _fault << "\n";
+}
+
 void GlBackend::Draw(const Frame& frame) {
+  if (!_fault.empty()) return;  // every call into a lost context fails again
   _width = std::max(frame.width, 1);
   _height = std::max(frame.height, 1);
   glViewport(0, 0, _width, _height);
   glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, frame.clear.a);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (frame.batches.empty()) return;
+  if (frame.batches.empty()) {
+    CheckContext();
+    return;
+  }
 
   _vertices.resize(frame.quads.size() * 6);
   Vertex* out = _vertices.data();
-  for (const SpriteQuad& q : frame.quads) {
-    float c = std::cos(q.rotation), s = std::sin(q.rotation);
-    float hx = q.size.x / 2, hy = q.size.y / 2;
+  for (const DrawQuad& q : frame.quads) {
     std::uint8_t r = Channel(q.color.r), g = Channel(q.color.g), b = Channel(q.color.b),
                  a = Channel(q.color.a);
-    auto corner = [&](float dx, float dy, float u, float v) {
-      return Vertex{q.center.x + dx * c - dy * s, q.center.y + dx * s + dy * c, u, v, r, g, b, a};
+    auto vertex = [&](const QuadCorner& c) {
+      return Vertex{c.position.x, c.position.y, c.uv.x, c.uv.y, r, g, b, a};
     };
-    // Texture rows run from the image's top, screen y runs up: the top edge takes v0.
-    Vertex bl = corner(-hx, -hy, q.uv.u0, q.uv.v1), br = corner(hx, -hy, q.uv.u1, q.uv.v1);
-    Vertex tr = corner(hx, hy, q.uv.u1, q.uv.v0), tl = corner(-hx, hy, q.uv.u0, q.uv.v0);
-    *out++ = bl;
-    *out++ = br;
-    *out++ = tr;
-    *out++ = bl;
-    *out++ = tr;
-    *out++ = tl;
+    Vertex v0 = vertex(q.corners[0]), v1 = vertex(q.corners[1]), v2 = vertex(q.corners[2]),
+           v3 = vertex(q.corners[3]);
+    *out++ = v0;
+    *out++ = v1;
+    *out++ = v2;
+    *out++ = v0;
+    *out++ = v2;
+    *out++ = v3;
   }
 
   glEnable(GL_BLEND);
@@ -177,9 +193,11 @@ void GlBackend::Draw(const Frame& frame) {
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first * 6), static_cast<GLsizei>(batch.count * 6));
   }
   glBindVertexArray(0);
+  CheckContext();
 }
 
 std::optional<PixelImage> GlBackend::ReadPixels() {
+  if (!_fault.empty()) return std::nullopt;
   PixelImage image;
   image.width = _width;
   image.height = _height;

@@ -24,6 +24,7 @@ class GlBackend final : public RenderBackend {
   void UpdateAtlas(AtlasId atlas, const PixelImage& image) override;
   void Draw(const Frame& frame) override;
   std::optional<PixelImage> ReadPixels() override;
+  const std::string& Fault() const override { return _fault; }
 
  private:
   struct Vertex {
@@ -32,12 +33,16 @@ class GlBackend final : public RenderBackend {
   };
   GlBackend() = default;
   bool Build(std::string& error);
+  // After a frame: a context the driver reset or lost stops the drawing for good, said once.
+  void CheckContext();
 
   unsigned _program = 0, _vao = 0, _vbo = 0;
   int _screenUniform = -1;
   std::vector<unsigned> _textures;  // AtlasId - 1
   std::vector<Vertex> _vertices;
   int _width = 1, _height = 1;
+  bool _robust = false;  // the driver reports resets (ARB_robustness)
+  std::string _fault;
 };
 
 }  // namespace tamo::engine

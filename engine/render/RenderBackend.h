@@ -23,6 +23,11 @@ class RenderBackend {
   // What the last frame left on the screen, rows from the top; nothing where the back
   // end has no pixels.
   virtual std::optional<PixelImage> ReadPixels() { return std::nullopt; }
+  // Why it has stopped drawing (a lost GPU context); empty while it draws.
+  virtual const std::string& Fault() const {
+    static const std::string none;
+    return none;
+  }
 };
 
 }  // namespace tamo::engine

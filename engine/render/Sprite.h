@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/math/Color.h"
@@ -25,6 +26,23 @@ struct SpriteQuad {
   Color color = Color::White();
 };
 
+// A corner of what a frame draws: where it lands on the screen and what it samples.
+struct QuadCorner {
+  Vector2 position;
+  Vector2 uv;
+};
+
+// What a frame holds: four corners in order round the quad (bottom left, bottom right, top
+// right, top left for an upright sprite), so a view in perspective or a slice of a radial
+// fill (two corners the same) draws as well as a plain rectangle.
+struct DrawQuad {
+  std::array<QuadCorner, 4> corners;
+  Color color = Color::White();
+
+  static DrawQuad From(const SpriteQuad& quad);
+  Vector2 Center() const;
+};
+
 // A draw layer: lower layers draw first. The world's layers come below the UI's.
 namespace RenderLayer {
 constexpr int Floor = 0;
@@ -33,7 +51,8 @@ constexpr int Walls = 20;
 constexpr int Characters = 30;
 constexpr int Bullets = 40;
 constexpr int Effects = 50;
-constexpr int Ui = 1000;  // the UI's canvases take the layers from here up, in draw order
+constexpr int WorldUi = 100;  // canvases in the world, over everything else in it
+constexpr int Ui = 1000;      // the UI's canvases take the layers from here up, in draw order
 }  // namespace RenderLayer
 
 }  // namespace tamo::engine

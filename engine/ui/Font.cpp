@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -8,6 +9,32 @@
 #include <stb/stb_truetype.h>
 
 namespace tamo::engine {
+
+namespace {
+
+std::uint32_t BigEndian(const std::vector<unsigned char>& data, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | data[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// stb trusts the tables it is given: a font whose table directory, or a table it lists,
+// runs past the end of the file is refused before stb reads it.
+bool TablesFit(const std::vector<unsigned char>& data, int offset) {
+  if (offset < 0) return false;
+  const auto start = static_cast<std::size_t>(offset);
+  if (data.size() < 12 || start > data.size() - 12) return false;
+  const std::size_t tables = BigEndian(data, start + 4, 2);
+  if (tables == 0 || tables * 16 > data.size() - start - 12) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t record = start + 12 + i * 16;
+    const std::uint64_t at = BigEndian(data, record + 8, 4), length = BigEndian(data, record + 12, 4);
+    if (at + length > data.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 struct Font::Impl {
   stbtt_fontinfo info{};
@@ -25,9 +52,8 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
   font->_file = file;
   font->_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   font->_impl = std::make_unique<Impl>();
-  // stb trusts the tables it is given; a file too small for a table directory is refused first.
   const int offset = font->_data.size() >= 12 ? stbtt_GetFontOffsetForIndex(font->_data.data(), 0) : -1;
-  if (offset < 0 || !stbtt_InitFont(&font->_impl->info, font->_data.data(), offset)) {
+  if (!TablesFit(font->_data, offset) || !stbtt_InitFont(&font->_impl->info, font->_data.data(), offset)) {
     error = "not a TrueType font: " + file.string();
     return nullptr;
   }

@@ -23,6 +23,8 @@ class Font {
   };
 
   const std::filesystem::path& File() const { return _file; }
+  // The file's bytes as read and checked, for a rasteriser that draws the same glyphs.
+  const std::vector<unsigned char>& Data() const { return _data; }
   float Scale(float size) const;
   int Ascent() const { return _ascent; }
   int Descent() const { return _descent; }  // negative: below the baseline

@@ -38,8 +38,8 @@ TEST(FrameBuilder, OneDrawPerAtlasAndLayerInLayerOrder) {
                                      {RenderLayer::Ui, fonts, 300}}));
   // Within a batch the quads keep the order they came in: later lies on top.
   const DrawBatch& bullets = frame.batches[1];
-  EXPECT_EQ(frame.quads[bullets.first].center.x, 0);
-  EXPECT_EQ(frame.quads[bullets.first + bullets.count - 1].center.x, 2999);
+  EXPECT_EQ(frame.quads[bullets.first].Center().x, 0);
+  EXPECT_EQ(frame.quads[bullets.first + bullets.count - 1].Center().x, 2999);
   EXPECT_EQ(frame.quads.size(), 6301u);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -36,34 +38,50 @@ std::array<double, 3> Lab(Linear c) {
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-TEST(Palette, KeyColoursStayApartForColourBlindPlayers) {
-  const double normal[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const double protanopia[3][3] = {
-      {0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}};
-  const double deuteranopia[3][3] = {
-      {0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}};
-  const double tritanopia[3][3] = {
-      {1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}};
-  struct Vision {
-    const char* name;
-    const double (&matrix)[3][3];
-  };
-  const Vision visions[] = {{"normal", normal},
-                            {"protanopia", protanopia},
-                            {"deuteranopia", deuteranopia},
-                            {"tritanopia", tritanopia}};
-  // A difference of 20 in L*a*b* reads at a glance; shapes and outlines add to it.
-  constexpr double kApart = 20;
-  for (const Vision& vision : visions) {
-    for (std::size_t i = 0; i < KeyColours.size(); ++i) {
-      for (std::size_t j = i + 1; j < KeyColours.size(); ++j) {
-        auto a = Lab(Simulate(KeyColours[i], vision.matrix));
-        auto b = Lab(Simulate(KeyColours[j], vision.matrix));
-        double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-        EXPECT_GT(distance, kApart) << KeyColourNames[i] << " and " << KeyColourNames[j] << " under "
-                                    << vision.name;
-      }
+struct Vision {
+  const char* name;
+  double matrix[3][3];
+};
+
+const Vision kNormal{"normal vision", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const Vision kDeficient[] = {
+    {"protanopia",
+     {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}},
+    {"deuteranopia",
+     {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}},
+    {"tritanopia",
+     {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}};
+
+// Every pair of the set at least `apart` from each other in L*a*b* as `vision` sees them.
+template <std::size_t N>
+void ExpectApart(const std::array<Rgb, N>& colours, const std::array<const char*, N>& names,
+                 const Vision& vision, double apart, const char* palette) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = i + 1; j < N; ++j) {
+      auto a = Lab(Simulate(colours[i], vision.matrix));
+      auto b = Lab(Simulate(colours[j], vision.matrix));
+      double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+      EXPECT_GT(distance, apart) << palette << ": " << names[i] << " and " << names[j] << " under "
+                                 << vision.name;
     }
+  }
+}
+
+// A difference of 20 in L*a*b* reads at a glance; shapes and outlines add to it.
+TEST(Palette, TheUsualWorldStaysApartForEveryVisionAndItsHudForNormalVision) {
+  ExpectApart(WorldColours(Usual), WorldColourNames, kNormal, 20, "usual");
+  for (const Vision& vision : kDeficient)
+    ExpectApart(WorldColours(Usual), WorldColourNames, vision, 20, "usual");
+  ExpectApart(HudColours(Usual), HudColourNames, kNormal, 20, "usual");
+}
+
+// The switch is for those whom the usual HUD fails (its green and red under deuteranopia
+// are 14 apart): with it on, the world and the HUD stay further apart for every vision.
+TEST(Palette, TheColourBlindPaletteKeepsTheWorldAndTheHudApartForEveryVision) {
+  constexpr double kApart = 25;
+  for (const Vision& vision : {kNormal, kDeficient[0], kDeficient[1], kDeficient[2]}) {
+    ExpectApart(WorldColours(ColourBlind), WorldColourNames, vision, kApart, "colour-blind");
+    ExpectApart(HudColours(ColourBlind), HudColourNames, vision, kApart, "colour-blind");
   }
 }
 
