@@ -136,7 +136,7 @@ TEST(MenuInAWindow, ConsentAndHostAreClickedThenTheBotPlaysTheMatchToItsEnd) {
         if (Near(screen.At(host.x, host.y), ButtonBlue)) return false;
         floor = CountNear(screen, artgen::Palette::Floor, 12, 0, 0, w, h);
         player = CountNear(screen, artgen::Palette::Player, 20, 0, 0, w, h);
-        enemies = CountNear(screen, artgen::Palette::Grunt, 20, 0, 0, w, h);
+        enemies = CountNear(screen, artgen::Usual.enemy, 20, 0, 0, w, h);
         return floor > static_cast<std::size_t>(w * h / 5) && player > 200 && enemies > 100;
       },
       dir / "match.png");

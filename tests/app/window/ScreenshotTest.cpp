@@ -76,8 +76,13 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   EXPECT_GT(floor / total, 0.2) << "the room's floor fills much of the screen";
   EXPECT_GT(wall / total, 0.005) << "its walls show";
   ASSERT_GT(player, 300u) << "the host's own player is drawn";
-  EXPECT_NEAR(playerX / static_cast<double>(player), 640, 40) << "the camera follows the player";
-  EXPECT_NEAR(playerY / static_cast<double>(player), 360, 40);
+  // The camera rig keeps to the room's middle across it and follows the player along it,
+  // looking ahead from behind: the player stands on screen, a little above the middle.
+  const double x = playerX / static_cast<double>(player), y = playerY / static_cast<double>(player);
+  EXPECT_GT(x, 1280 * 0.1);
+  EXPECT_LT(x, 1280 * 0.9);
+  EXPECT_GT(y, 720 * 0.25) << "the camera follows the player";
+  EXPECT_LT(y, 720 * 0.55);
 }
 
 }  // namespace
