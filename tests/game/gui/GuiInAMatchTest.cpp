@@ -5,7 +5,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/gui/GuiManager.h"
 #include "game/gui/UiInputManager.h"
-#include "tests/game/integration/IntegrationTestSupport.h"
+#include "tests/game/gui/GuiInAMatchSupport.h"
 
 namespace tamo::integrationtest {
 namespace {
@@ -18,24 +18,6 @@ bool PausedEverywhere(GameSession& session, bool paused) {
         MatchManager::ceaseFire(device->runtime) != paused)
       return false;
   return true;
-}
-
-// A client with the shipped GUI in the game look, its loading screen gone.
-GuiManager* AddGui(GameSession& session, GameDevice& device) {
-  device.Do([&] {
-    engine::Ui(device.runtime).SetScreen({1920, 1080});
-    device.runtime.Prefs().SetString("GDPRSeen", "True");
-    device.runtime.Content().Instantiate("ui/GuiManager");
-  });
-  session.Step(2);
-  GuiManager* gui = GuiManager::Instance(device.runtime);
-  if (!gui) return nullptr;
-  device.Do([&] {
-    gui->ShowLoadingScreen(false);
-    gui->ChangeState(UGUI::GUISTATES::GAME);
-  });
-  session.Step();
-  return gui;
 }
 
 TEST(GuiInAMatch, QuittingFromThePauseMenuLeavesTheMatchAndTheOthersPlayOn) {
