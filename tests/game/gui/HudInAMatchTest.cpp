@@ -139,6 +139,8 @@ TEST_F(HudInAMatchTest, TheReticleMarksTheLocalTargetOnlyAndTheClearedRoomOpensT
     EXPECT_TRUE(counter->_roomFillImages[0]->enabled);
     EXPECT_FALSE(counter->_roomFillImages[1]->enabled);
   }
+  EXPECT_NE(shooter.LocalPlayer()->Owner().GetComponent<AttackTargetReticle>()->Reticle(), nullptr)
+      << "the reticle outlives the room it was made in";
 }
 
 }  // namespace
