@@ -90,9 +90,10 @@ TEST(HPBar, AChangeDuringTheAnimationBendsItTowardsTheNewValueWithoutARestart) {
   // A restart at the second change would still be half-way; the one animation has ended.
   device.StepSeconds(0.12);
   EXPECT_FLOAT_EQ(device.Width(), 0.5f * full);
-  // A change in the animation's very last frame is shown too.
+  // A change in the frame after the animation's last step finds it still running, and is
+  // shown too.
   device.Update(40, 100);
-  device.Step(3);
+  device.Step(12);
   device.Update(20, 100);
   device.StepSeconds(0.3);
   EXPECT_FLOAT_EQ(device.Width(), 0.2f * full);
