@@ -5,6 +5,7 @@
 #include "game/gui/UIAnimator.h"
 #include "game/gui/UiClickable.h"
 #include "game/gui/UiInputManager.h"
+#include "game/gui/hud/HUDManager.h"
 #include "game/gui/windows/MenuWindow.h"
 #include "game/gui/windows/ResultWindow.h"
 #include "game/gui/windows/SettingsPanel.h"
@@ -104,6 +105,7 @@ void RegisterGuiComponents(engine::ComponentTypes& types) {
               {"DEFAULT", PlayType::DEFAULT}})
       .Field("playOnStart", &UIAnimator::playOnStart)
       .Field("playOnEnable", &UIAnimator::playOnEnable);
+  RegisterHudComponents(types);
 }
 
 }  // namespace tamo::UGUI

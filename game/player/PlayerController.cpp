@@ -67,7 +67,7 @@ void PlayerController::Awake() {
   if (!navMeshAgent) navMeshAgent = Owner().GetComponent<engine::NavMeshAgent>();
   if (!_animator) _animator = Owner().GetComponentInChildren<engine::Animator>(true);
   if (!_networkAnimator) _networkAnimator = Owner().GetComponent<engine::NetworkAnimator>();
-  if (!HPBar) HPBar = Owner().GetComponentInChildren<PlayerHealthBar>(true);
+  if (!HPBar) HPBar = Owner().GetComponentInChildren<UGUI::HPBar>(true);
   if (!equippedWeapon && !equippedWeaponId.empty())
     equippedWeapon = WeaponRecords::Find(runtime(), equippedWeaponId);
   if (allWeapons.empty()) {
@@ -96,7 +96,7 @@ void PlayerController::OnStartLocalPlayer() {
     speed = settings->Player_MoveSpeed;
   }
   GuiPort::Of(rt).CameraFollow(GetTransform());
-  if (PlayerHealthBar* bar = HPBar.Get()) {
+  if (UGUI::HPBar* bar = HPBar.Get()) {
     bar->ShowText = ShowTextOnHPBar;
     bar->ForegroundColor = BarColor;
     bar->BackgroundColor = BarBgColor;
@@ -184,7 +184,7 @@ void PlayerController::ApplyHealthChange(float oldHealth, float value) {
     const engine::Vector3 at = IsLocalPlayer() ? position : GetTransform().Position();
     SoundPort::Of(rt).PlaySfxSound(Audio::SoundsetCategory::PLAYER_VOICES, "player_damage", at, -1);
   }
-  if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
+  if (UGUI::HPBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
 }
 
 bool PlayerController::Die() {
@@ -256,10 +256,6 @@ void PlayerController::CheckSkills() {
 
 void RegisterPlayerComponents(engine::ComponentTypes& types) {
   using P = PlayerController;
-  types.Register<PlayerHealthBar>("PlayerHealthBar")
-      .Field("ShowText", &PlayerHealthBar::ShowText)
-      .Field("ForegroundColor", &PlayerHealthBar::ForegroundColor)
-      .Field("BackgroundColor", &PlayerHealthBar::BackgroundColor);
   types.Register<P>("PlayerController")
       .Field("_MaxHp", &P::_MaxHp)
       .Field("HPBar", &P::HPBar)

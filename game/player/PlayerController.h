@@ -15,9 +15,9 @@
 #include "engine/net/SyncVar.h"
 #include "engine/platform/Sha256.h"
 #include "engine/routines/RoutineHandle.h"
+#include "game/gui/hud/HPBar.h"
 #include "game/player/ForcedMove.h"
 #include "game/player/LeadPrediction.h"
-#include "game/player/PlayerHealthBar.h"
 #include "game/player/SkillCache.h"
 #include "game/player/Weapon.h"
 
@@ -118,7 +118,7 @@ class PlayerController : public engine::NetworkBehaviour, public SkillCache {
   // The last predicted lead point.
   engine::Vector3 targetPosition;
   // The bar shown with the character, or none.
-  engine::Ref<PlayerHealthBar> HPBar;
+  engine::Ref<UGUI::HPBar> HPBar;
   // Authored weapon record ids, resolved into the two fields above when the object wakes.
   std::string equippedWeaponId;
   std::vector<std::string> allWeaponIds;

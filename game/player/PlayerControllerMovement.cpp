@@ -117,7 +117,7 @@ engine::Routine PlayerController::RespawnRoutine(bool sendToStart) {
   }
   _Health = _MaxHp;
   if (MaySendCommands()) CmdSetState(State::IDLE);
-  if (PlayerHealthBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
+  if (UGUI::HPBar* bar = HPBar.Get()) bar->UpdateVisuals(_Health.Get(), _MaxHp);
   if (IsLocalPlayer()) {
     GuiPort::Of(rt).HPChanged(_MaxHp, _Health.Get());
   }

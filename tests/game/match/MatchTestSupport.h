@@ -18,7 +18,6 @@
 #include "game/match/MatchManager.h"
 #include "game/match/RoomManager.h"
 #include "game/player/PlayerController.h"
-#include "game/player/PlayerHealthBar.h"
 #include "game/settings/PreferencesKeys.h"
 #include "tests/game/support/GameDevices.h"
 

@@ -10,6 +10,8 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiComponents.h"
+#include "game/gui/hud/HUDManager.h"
 #include "game/match/TamoNetworkStartPosition.h"
 #include "game/player/PlayerController.h"
 #include "game/player/StickControllerBase.h"
@@ -32,6 +34,9 @@ class PlayerContentTest : public ::testing::Test {
     Networking::RegisterTamoNetworkStartPositionComponents(types);
     RegisterPlayerComponents(types);
     RegisterStickControllerComponents(types);
+    // The health bar and the reticle the player carries are interface pieces.
+    engine::RegisterUiComponents(types);
+    UGUI::RegisterHudComponents(types);
   }
   engine::Runtime runtime;
   engine::LogCapture log;

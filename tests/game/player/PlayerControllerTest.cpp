@@ -53,7 +53,7 @@ TEST_F(PlayerHostTest, HostPlayerStartsAsTheDevicesOwnWithFullHealth) {
   EXPECT_FLOAT_EQ(player->_Health.Get(), 100);
   EXPECT_TRUE(Match().GetPlayerData("host").IsFound());
   EXPECT_TRUE(player->HPBar->ShowText);
-  EXPECT_FLOAT_EQ(player->HPBar->current, 100);
+  EXPECT_FLOAT_EQ(player->HPBar->ShownHealth(), 100);
   // A newcomer never replaces the device's own player.
   engine::SceneObject* other = MakePlayer(rt());
   EXPECT_EQ(PlayerController::Instance(rt()), player);

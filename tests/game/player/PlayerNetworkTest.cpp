@@ -68,11 +68,11 @@ TEST_F(PlayerNetworkTest, ServerDamageReachesTheOwnerWithItsHookEffects) {
   ASSERT_EQ(owner.ui.hpChanges.size(), 1u);  // the owner's HUD only
   EXPECT_EQ(owner.ui.hpChanges[0], std::make_pair(100.f, 70.f));
   EXPECT_TRUE(other.ui.hpChanges.empty());
-  EXPECT_FLOAT_EQ(own->HPBar->current, 70);
+  EXPECT_FLOAT_EQ(own->HPBar->ShownHealth(), 70);
   // Every client plays the hit sound of a player it sees; the server's copy takes no part.
   EXPECT_EQ(owner.CountSound(kDamageSound), 1);
   EXPECT_EQ(other.CountSound(kDamageSound), 1);
-  EXPECT_FLOAT_EQ(other.PlayerWithId("client0")->HPBar->current, 70);
+  EXPECT_FLOAT_EQ(other.PlayerWithId("client0")->HPBar->ShownHealth(), 70);
   EXPECT_EQ(own->PlayerState.Get(), State::IDLE);
 }
 
@@ -426,7 +426,7 @@ TEST(PlayerStartTest, TheOwnPlayerStartsWithTheStoredTuningAndAnnouncesItself) {
   EXPECT_FLOAT_EQ(own->_Health.Get(), 120);
   ASSERT_FALSE(client.ui.hpChanges.empty());
   EXPECT_EQ(client.ui.hpChanges.front(), std::make_pair(120.f, 120.f));
-  EXPECT_FLOAT_EQ(own->HPBar->max, 120);
+  EXPECT_FLOAT_EQ(own->HPBar->ShownMax(), 120);
   ASSERT_EQ(spawned.size(), 1u);
   EXPECT_EQ(std::any_cast<engine::Ref<PlayerController>>(spawned[0]).Get(), own);
   // The host has no stored tuning: its copies, its own player's included, keep the template's.

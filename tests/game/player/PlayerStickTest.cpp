@@ -4,7 +4,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Image.h"
 #include "game/gui/GuiPort.h"
-#include "game/player/PlayerHealthBar.h"
 #include "game/player/StickControllerBase.h"
 #include "game/settings/SettingsManager.h"
 

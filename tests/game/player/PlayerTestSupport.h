@@ -98,7 +98,7 @@ inline engine::SceneObject* MakePlayer(engine::Runtime& runtime, engine::Vector3
   object->GetTransform().SetPosition(position);
   object->AddComponent<engine::NetworkIdentity>()->assetId = kPlayerAsset;
   object->AddComponent<engine::NavMeshAgent>();
-  object->AddComponent<PlayerHealthBar>();
+  object->AddComponent<UGUI::HPBar>();
   object->AddComponent<PlayerController>();
   runtime.EndConstruction();
   return object;

@@ -10,7 +10,6 @@
 
 #include "engine/core/Runtime.h"
 #include "game/gui/GuiPort.h"
-#include "game/player/PlayerHealthBar.h"
 
 namespace tamo::gametest {
 
