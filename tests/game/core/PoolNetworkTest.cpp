@@ -2,38 +2,14 @@
 
 #include <memory>
 
-#include "engine/content/ContentLoader.h"
-#include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkServer.h"
-#include "game/core/GameSetup.h"
+#include "tests/game/core/PoolNetworkSupport.h"
 #include "tests/game/core/PoolTestSupport.h"
-#include "tests/game/support/GameDevices.h"
 
 namespace tamo::testing {
 namespace {
 
 using engine::SceneObject;
 using engine::Vector3;
-
-inline constexpr const char* kPlayerAsset = "706c61796572";
-
-SceneObject* MakePlainPlayer(engine::Runtime& runtime, Vector3 position) {
-  SceneObject* object = runtime.CreateObject("Player");
-  object->GetTransform().SetPosition(position);
-  object->AddComponent<engine::NetworkIdentity>()->assetId = kPlayerAsset;
-  return object;
-}
-
-struct PoolDevice : gametest::Device<gametest::CodePlayersManager<engine::NetworkManager, MakePlainPlayer>> {
-  PoolDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::filesystem::path& content)
-      : Device(gametest::DeviceConfig(seed, content)) {
-    engine::Runtime::Scope scope(runtime);
-    InstallGame(runtime);
-    runtime.Scenes().CreateScene("Boot");
-    AddManager(network);
-    SpawnInCode(kPlayerAsset, MakePlainPlayer);
-  }
-};
 
 // The host serves a pooled network template; the client keeps a pool of it.
 class PooledNetworkObjects : public ::testing::Test, public gametest::Session<PoolDevice> {

@@ -6,9 +6,7 @@
 #include <map>
 #include <set>
 
-#include "CombatTestSupport.h"
-#include "engine/net/NetMessages.h"
-#include "engine/net/transport/MemoryTransport.h"
+#include "ShotRangeSupport.h"
 #include "game/core/PoolManager.h"
 #include "game/core/PooledObject.h"
 #include "game/projectiles/BulletHits.h"
@@ -17,29 +15,12 @@
 namespace tamo::integrationtest {
 namespace {
 
-// Counts the kinds of the messages the host's server hands its transport.
-class CountingTransport : public engine::MemoryTransport {
- public:
-  using MemoryTransport::MemoryTransport;
-  engine::SendResult Send(engine::ConnectionId connection, engine::Channel channel,
-                          std::span<const std::uint8_t> bytes) override {
-    if (std::optional<engine::MessageKind> kind = engine::PeekKind(bytes)) ++sent[*kind];
-    return MemoryTransport::Send(connection, channel, bytes);
-  }
-  std::map<engine::MessageKind, int> sent;
-};
-
 constexpr const char* kPistolBulletAsset = "80ad889e9d550a0095c41da246c04c06";  // templates/PlayerBullet
 
 TEST(PooledShots, AFightsBulletsAndImpactsComeFromEachDevicesPools) {
   CombatSession session(2, true);
-  CountingTransport* counter = nullptr;
-  session.host->manager->transportFactory = [&](const engine::TransportSettings& settings,
-                                                engine::LogSink& sink) {
-    auto transport = std::make_unique<CountingTransport>(session.network, settings, &sink);
-    counter = transport.get();
-    return transport;
-  };
+  ShotRange range;
+  range.Count(session);
   ASSERT_NO_FATAL_FAILURE(session.Start());
   session.BeginFight();
   for (GameDevice* device : session.Devices()) {
@@ -48,16 +29,8 @@ TEST(PooledShots, AFightsBulletsAndImpactsComeFromEachDevicesPools) {
     ASSERT_NE(pools->NetworkedPool(kPistolBulletAsset), nullptr);
     ASSERT_NE(BulletImpactPool::Instance(device->runtime), nullptr);
   }
-  ASSERT_NO_FATAL_FAILURE(session.Spread("client0", {0, 0, -6}));
-  Enemy_Grunt* grunt = session.SpawnGrunt({0, 0, -2});
-  ASSERT_NE(grunt, nullptr);
-  session.host->Do([&] {
-    grunt->EquippedWeapon.reset();
-    grunt->AllowDamage = false;
-  });
-  session.Step(30);
-  ASSERT_NE(counter, nullptr);
-  counter->sent.clear();
+  ASSERT_NO_FATAL_FAILURE(range.Open(session));
+  CountingTransport* counter = range.counter;
   int impactsOnClient = 0;
   GameDevice& shooter = *session.clients[0];
   BulletImpactWatch::Of(shooter.runtime).onImpact = [&](const Bullet&, BulletImpact::ImpactType) {

@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/ContentLoader.h"
-#include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkServer.h"
 #include "engine/physics/Colliders.h"
-#include "game/core/GameSetup.h"
-#include "game/core/PoolManager.h"
 #include "game/core/PooledObject.h"
 #include "game/projectiles/BulletSpawn.h"
 #include "tests/engine/prefs/TempFolder.h"
+#include "tests/game/core/PoolNetworkSupport.h"
 #include "tests/game/projectiles/BulletTestSupport.h"
-#include "tests/game/support/GameDevices.h"
 
 namespace tamo::bullettest {
 namespace {
@@ -25,7 +20,6 @@ using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 
-inline constexpr const char* kPlayerAsset = "706c61796572";
 inline constexpr const char* kShotAsset = "00000000000000000000000000000b01";
 inline constexpr const char* kShot = "templates/Shot";
 // The template's own lifetime: what a client's copy flies with.
@@ -42,24 +36,10 @@ void WriteShotContent(const std::filesystem::path& root) {
         "poolNetworkTemplateList": [{"template": {"asset": "templates/Shot"}}]}]}})");
 }
 
-SceneObject* MakePlainPlayer(engine::Runtime& runtime, Vector3 position) {
-  SceneObject* object = runtime.CreateObject("Player");
-  object->GetTransform().SetPosition(position);
-  object->AddComponent<engine::NetworkIdentity>()->assetId = kPlayerAsset;
-  return object;
-}
-
-struct PoolDevice : gametest::Device<gametest::CodePlayersManager<engine::NetworkManager, MakePlainPlayer>> {
-  PoolDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::filesystem::path& content)
-      : Device(gametest::DeviceConfig(seed, content)) {
-    engine::Runtime::Scope scope(runtime);
-    InstallGame(runtime);
-    runtime.Scenes().CreateScene("Boot");
-    AddManager(network);
-    SpawnInCode(kPlayerAsset, MakePlainPlayer);
-    runtime.Content().Instantiate("templates/Pools");
-  }
-  PoolManager::TypePoolManager& Shots() { return *PoolManager::Instance(runtime)->NetworkedPool(kShotAsset); }
+struct ShotDevice : testing::PoolDevice {
+  ShotDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::filesystem::path& content)
+      : PoolDevice(network, seed, content, true) {}
+  PoolManager::TypePoolManager& Shots() { return *Pools()->NetworkedPool(kShotAsset); }
   // The one bullet of the pool that is out, or null.
   Bullet* Out() {
     const auto& active = Shots().ActivePool();
@@ -68,21 +48,21 @@ struct PoolDevice : gametest::Device<gametest::CodePlayersManager<engine::Networ
   bool AllBack() { return Shots().ActivePool().empty() && !Shots().IdlePool().empty(); }
 };
 
-class PooledBullets : public ::testing::Test, public gametest::Session<PoolDevice> {
+class PooledBullets : public ::testing::Test, public gametest::Session<ShotDevice> {
  protected:
   engine::testing::TempFolder folder;
 
   PooledBullets() : Session(9) {
     WriteShotContent(folder.Path());
-    host = std::make_unique<PoolDevice>(network, 31, folder.Path());
-    AddClient(std::make_unique<PoolDevice>(network, 32, folder.Path()));
+    host = std::make_unique<ShotDevice>(network, 31, folder.Path());
+    AddClient(std::make_unique<ShotDevice>(network, 32, folder.Path()));
   }
   void SetUp() override {
     ASSERT_TRUE(host->manager->StartHost());
     ASSERT_TRUE(client().manager->StartClient());
     ASSERT_TRUE(StepUntil([&] { return client().Client().SpawnedObjects().size() == 2; })) << Logs();
   }
-  PoolDevice& client() { return *clients[0]; }
+  ShotDevice& client() { return *clients[0]; }
 
   // A shot as the players' fire command makes it, at the muzzle's height, along +x.
   Bullet* Fire(Vector3 at, float lifeTime, bool piercing) {
@@ -100,7 +80,7 @@ class PooledBullets : public ::testing::Test, public gametest::Session<PoolDevic
   // Warnings and errors of every device: a pooled bullet's life leaves none.
   std::string Complaints() {
     std::string text;
-    for (PoolDevice* device : Devices())
+    for (ShotDevice* device : Devices())
       for (const auto& entry : device->log.Entries())
         if (entry.type != engine::LogType::Log) text += entry.text + "\n";
     return text;
@@ -147,7 +127,7 @@ TEST_F(PooledBullets, ABulletFiredRemovedAndFiredAgainIsTheSamePooledObjectWithA
   EXPECT_NEAR(LifeOf(client().runtime, *copy)->Value, kTemplateLifeTime, 2 * kFrame);
   // It flies from the new start, on both devices.
   Step();
-  for (PoolDevice* device : Devices()) {
+  for (ShotDevice* device : Devices()) {
     Bullet* flying = device->Out();
     ASSERT_NE(flying, nullptr);
     const std::optional<engine::Vector2> at = ProjectilePosition(device->runtime, *flying);
