@@ -17,6 +17,13 @@ void EntityLink::Awake() {
   _world->Add<SceneObjectLink>(_entity, Ref<SceneObject>(&Owner()));
 }
 
+Entity EntityLink::Renew() {
+  if (!_world || _world->IsAlive(_entity)) return _entity;
+  _entity = _world->CreateEntity();
+  if (!_entity.IsNull()) _world->Add<SceneObjectLink>(_entity, Ref<SceneObject>(&Owner()));
+  return _entity;
+}
+
 void EntityLink::OnDestroy() {
   if (_world && _world->IsAlive(_entity)) {
     // Only the entity this object still stands for: another link may have taken it over.

@@ -27,6 +27,9 @@ class EntityLink final : public Behaviour {
   explicit EntityLink(Entity entity) : _entity(entity) {}
 
   Entity GetEntity() const { return _entity; }
+  // The entity while it lives; once it is gone (an object used again, as pooled objects
+  // are), a new one that the link stands for from now on. Null before Awake.
+  Entity Renew();
   World* GetWorld() const { return _world; }
 
   void Awake() override;

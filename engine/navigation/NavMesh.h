@@ -74,6 +74,8 @@ class NavMesh {
   float AgentHeight() const;
   float AgentMaxClimb() const;
   int PolygonCount() const;
+  // The Detour mesh itself, for tools and benchmarks that drive Detour directly.
+  dtNavMesh& Detour() const { return *_mesh; }
 
  private:
   friend class Crowd;

@@ -4,6 +4,8 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSession.h"
 #include "game/core/PoolManager.h"
 #include "game/core/PooledObject.h"
 
@@ -17,6 +19,18 @@ namespace {
 bool Live(const PoolManager::PoolObject& entry) {
   SceneObject* object = entry._object.Get();
   return object && !object->IsDestroying();
+}
+
+// A networked object goes back only once it is off the network: the server takes its own off
+// every client first (else a later hand-out's spawn would be taken for the old one, and the
+// clients would keep showing it); a client's copy of an object the server still has waits
+// for the server's removal (else the pool could hand the object out under a second id).
+bool OffTheNetwork(engine::Runtime& runtime, SceneObject& object) {
+  auto* identity = object.GetComponent<engine::NetworkIdentity>();
+  if (!identity || identity->NetId() == 0) return true;
+  if (!identity->IsServer()) return false;
+  engine::NetworkSession::Of(runtime).Server().Unspawn(&object);
+  return true;
 }
 
 }  // namespace
@@ -81,6 +95,9 @@ SceneObject* PoolManager::TypePoolManager::HandOut(PoolObjectSettings settings) 
 SceneObject* PoolManager::TypePoolManager::HandOutNow(engine::Vector3 position, engine::Quaternion rotation) {
   std::optional<PoolObject> entry = Take();
   if (!entry) return nullptr;
+  // A network object stands in the world by itself, as a clone of it would: under the
+  // pool's parent every move of it would go through the parent's transform.
+  entry->_object->SetParent(nullptr, false);
   PoolObjectSettings settings;
   settings.startTime = static_cast<float>(_manager.runtime().Clock().Time());
   settings.positionToSet = position;
@@ -154,6 +171,10 @@ void PoolManager::TypePoolManager::Return(SceneObject* objectToReturn) {
     _manager.Info("failed to get objectToReturn!");
     return;
   }
+  if (!OffTheNetwork(_manager.runtime(), *objectToReturn)) {
+    _manager.Info("The server still has " + objectToReturn->Name() + ": it goes back on its removal");
+    return;
+  }
   // Out of the active list in constant time: the last entry takes its place.
   const size_t at = found->second;
   _activeAt.erase(found);
@@ -174,6 +195,10 @@ void PoolManager::TypePoolManager::ReturnAll() {
   out.insert(out.end(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
   for (PoolObject& entry : out) {
     if (!Live(entry)) continue;
+    if (!OffTheNetwork(_manager.runtime(), *entry._object.Get())) {
+      AddActive(std::move(entry));  // still the server's: it stays out
+      continue;
+    }
     Deactivate(entry);
     _idlePool.push_back(std::move(entry));
   }

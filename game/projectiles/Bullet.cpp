@@ -1,17 +1,21 @@
 #include "game/projectiles/Bullet.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/content/ComponentTypes.h"
 #include "engine/core/Runtime.h"
 #include "engine/ecs/EntityLink.h"
 #include "engine/ecs/World.h"
 #include "engine/math/Ground.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/PoolManager.h"
+#include "game/core/PooledObject.h"
 #include "game/match/MatchManager.h"
 #include "game/projectiles/BulletContacts.h"
 #include "game/projectiles/BulletLifetimeSystem.h"
@@ -26,7 +30,29 @@ using engine::Vector3;
 void Bullet::Awake() {
   _entityManager = &runtime().Ecs();
   _bulletEntity = engine::EntityLink::EntityOf(Owner());
+  _authored = {Piercing, Ricochet, Burn,   BurnAmount, Slow,          InstantKill,
+               lifeTime, speed,    damage, enemyNetId, ownerPlayerId, radius};
   BulletLifetimeSystem::Install(runtime());
+}
+
+// A removed bullet enabled again is a pooled one handed out anew: it starts from its
+// template's values, not from the last shooter's skills.
+void Bullet::OnEnable() {
+  if (!_removed) return;
+  _removed = false;
+  _exit = Exit::None;
+  Piercing = _authored.Piercing;
+  Ricochet = _authored.Ricochet;
+  Burn = _authored.Burn;
+  BurnAmount = _authored.BurnAmount;
+  Slow = _authored.Slow;
+  InstantKill = _authored.InstantKill;
+  lifeTime = _authored.lifeTime;
+  speed = _authored.speed;
+  damage = _authored.damage;
+  enemyNetId = _authored.enemyNetId;
+  ownerPlayerId = _authored.ownerPlayerId;
+  radius = _authored.radius;
 }
 
 // The entity link may wake after this behaviour: by the first frame it has its entity.
@@ -50,7 +76,9 @@ void Bullet::OnStartClient() { InitEntity(); }
 
 void Bullet::InitEntity() {
   if (isInited) return;
-  _bulletEntity = engine::EntityLink::EntityOf(Owner());
+  // A bullet used again gets a new entity: its removal destroyed the last one.
+  engine::EntityLink* link = Owner().GetComponent<engine::EntityLink>();
+  _bulletEntity = link ? link->Renew() : engine::Entity{};
   const engine::Quaternion rotation = engine::Quaternion::Normalize(entityRotation.Get());
   if (_entityManager && _entityManager->IsAlive(_bulletEntity)) {
     _entityManager->Add<ECS_Bullet_Data>(_bulletEntity, speed, damage, entityRotation.Get(), false,
@@ -78,12 +106,16 @@ void Bullet::InitEntity() {
 }
 
 void Bullet::LateUpdate() {
-  if (_removed) return;
-  // A bullet whose entity is gone, or whose lifetime ran out, ends here.
-  if (!_entityManager || !_entityManager->IsAlive(_bulletEntity)) return KillMeNow();
-  if (const LifeTime* life = _entityManager->Get<LifeTime>(_bulletEntity); life && life->Value <= 0)
-    return KillMeNow();
-  Follow();
+  if (!_removed) {
+    // A bullet whose entity is gone, or whose lifetime ran out, ends here.
+    const bool alive = _entityManager && _entityManager->IsAlive(_bulletEntity);
+    const LifeTime* life = alive ? _entityManager->Get<LifeTime>(_bulletEntity) : nullptr;
+    if (!alive || (life && life->Value <= 0))
+      KillMeNow();
+    else
+      Follow();
+  }
+  if (_exit != Exit::None) LeaveForPool();
 }
 
 // The transform follows the projectile, and the projectile flies at the flight velocity ×
@@ -104,17 +136,53 @@ void Bullet::Follow() {
     projectiles.SetVelocity(_rigidBody, wanted);
 }
 
-void Bullet::KillMeNow() {
-  if (_removed) return;
+// Stopped now, gone with the object at the end of the frame (or back to its pool in the late
+// update): a projectile destroyed in the middle of contact delivery would end its contacts
+// under the deliverer.
+void Bullet::EndLife() {
   _removed = true;
-  // Stopped now, gone with the object at the end of the frame: a projectile destroyed in
-  // the middle of contact delivery would end its contacts under the deliverer.
   if (engine::PhysicsScene* physics = engine::PhysicsScene::Find(runtime()))
     physics->GetProjectiles().SetVelocity(_rigidBody, {});
   if (_entityManager && _entityManager->IsAlive(_bulletEntity)) _entityManager->DestroyEntity(_bulletEntity);
   _bulletEntity = {};
-  if (IsServer())
-    Session()->Server().Destroy(&Owner());
+}
+
+// The server's removal of a client's copy ends its life too, whether the copy is then
+// destroyed or goes back to a pool. On a host the server's own removal has ended it.
+void Bullet::OnStopClient() {
+  if (!IsServer() && !_removed) EndLife();
+}
+
+void Bullet::KillMeNow() {
+  if (_removed) return;
+  EndLife();
+  const bool pooled = IsPooled();
+  if (IsServer()) {
+    if (!pooled) return Session()->Server().Destroy(&Owner());
+    Session()->Server().Unspawn(&Owner());  // gone from every client now, as a destroy would be
+    _exit = Exit::BackToPool;
+  } else if (!pooled) {
+    return runtime().Destroy(&Owner());
+  } else {
+    const engine::NetworkIdentity* identity = Identity();
+    _exit = identity && identity->IsClient() ? Exit::Park : Exit::BackToPool;
+  }
+}
+
+bool Bullet::IsPooled() {
+  if (!Owner().GetComponent<PooledObject>()) return false;
+  PoolManager* pools = PoolManager::Instance(runtime());
+  const engine::NetworkIdentity* identity = Identity();
+  return pools && identity && pools->NetworkedPool(identity->AssetId());
+}
+
+// Deactivating takes the projectile off the path, so it waits for the late update: the
+// removal may have come from a contact being delivered.
+void Bullet::LeaveForPool() {
+  const Exit exit = std::exchange(_exit, Exit::None);
+  if (exit == Exit::Park) return Owner().SetActive(false);
+  if (PoolManager* pools = PoolManager::Instance(runtime()))
+    pools->ReturnNetworkedObjectToPool(&Owner());
   else
     runtime().Destroy(&Owner());
 }

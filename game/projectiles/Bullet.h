@@ -29,6 +29,11 @@ namespace tamo {
 //
 // Only entityPosition and entityRotation are replicated: a client's copy keeps its
 // template's lifetime, speed and damage.
+//
+// A bullet of a networked pool (PoolManager) lives many lives: removed, it goes back to its
+// pool instead of being destroyed (the server unspawns it, a client parks its copy until the
+// server's removal hands it back), and enabled again it starts a new life from its
+// template's values with a new entity.
 class Bullet final : public engine::NetworkBehaviour {
  public:
   // --- the shooter's skill effects (server only) ----------------------------------------
@@ -80,8 +85,10 @@ class Bullet final : public engine::NetworkBehaviour {
   engine::Vector3 BodyPosition() const;
 
   void Awake() override;
+  void OnEnable() override;
   void Start() override;
   void OnStartClient() override;
+  void OnStopClient() override;
   // Bullets travel in the compact form: their start is all a client's copy is sent. That
   // form holds a point of the floor, and shots leave the muzzles at kShotHeight above it, so
   // the start goes as the point under it and the client raises it again; a shot at any
@@ -97,12 +104,34 @@ class Bullet final : public engine::NetworkBehaviour {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  // The fields a new life starts from: the template's, as they were when the object woke.
+  struct Authored {
+    bool Piercing, Ricochet, Burn;
+    float BurnAmount;
+    bool Slow, InstantKill;
+    float lifeTime, speed, damage;
+    std::uint32_t enemyNetId;
+    std::string ownerPlayerId;
+    float radius;
+  };
+
   void CmdUnspawnServer();
+  void EndLife();
   void Follow();
   void DestroyProjectile();
+  // True when the object belongs to a networked pool of a live manager.
+  bool IsPooled();
+  // The removal's last step for a pooled bullet, once no contact is being delivered.
+  void LeaveForPool();
 
+  // How a removed pooled bullet leaves: back to its pool (the server's, or one on no
+  // network), or parked, inactive, until the server's removal hands the client's copy back.
+  enum class Exit : std::uint8_t { None, BackToPool, Park };
+
+  Authored _authored{};
   bool isInited = false;
   bool _removed = false;
+  Exit _exit = Exit::None;
   engine::World* _entityManager = nullptr;
   engine::Entity _bulletEntity;
   engine::ProjectileId _rigidBody;

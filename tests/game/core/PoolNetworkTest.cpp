@@ -2,37 +2,14 @@
 
 #include <memory>
 
-#include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkServer.h"
-#include "game/core/GameSetup.h"
+#include "tests/game/core/PoolNetworkSupport.h"
 #include "tests/game/core/PoolTestSupport.h"
-#include "tests/game/support/GameDevices.h"
 
 namespace tamo::testing {
 namespace {
 
 using engine::SceneObject;
 using engine::Vector3;
-
-inline constexpr const char* kPlayerAsset = "706c61796572";
-
-SceneObject* MakePlainPlayer(engine::Runtime& runtime, Vector3 position) {
-  SceneObject* object = runtime.CreateObject("Player");
-  object->GetTransform().SetPosition(position);
-  object->AddComponent<engine::NetworkIdentity>()->assetId = kPlayerAsset;
-  return object;
-}
-
-struct PoolDevice : gametest::Device<gametest::CodePlayersManager<engine::NetworkManager, MakePlainPlayer>> {
-  PoolDevice(engine::MemoryNetwork& network, std::uint64_t seed, const std::filesystem::path& content)
-      : Device(gametest::DeviceConfig(seed, content)) {
-    engine::Runtime::Scope scope(runtime);
-    InstallGame(runtime);
-    runtime.Scenes().CreateScene("Boot");
-    AddManager(network);
-    SpawnInCode(kPlayerAsset, MakePlainPlayer);
-  }
-};
 
 // The host serves a pooled network template; the client keeps a pool of it.
 class PooledNetworkObjects : public ::testing::Test, public gametest::Session<PoolDevice> {
@@ -99,6 +76,49 @@ TEST_F(PooledNetworkObjects, TheClientTakesASpawnFromItsPoolAndGivesItBackOnTheS
   EXPECT_TRUE(copy->ActiveSelf());
   EXPECT_NEAR(copy->GetTransform().Position().x, -2, 1e-4);
   EXPECT_TRUE(ClientDrones().IdlePool().empty());
+}
+
+// Putting every object back must not leave a networked one half on the network: the server
+// takes its own off every client first, so a later hand-out reaches them as a new spawn.
+TEST_F(PooledNetworkObjects, TheServersReturnOfEverythingTakesItsObjectsOffTheClientsFirst) {
+  host->Do([&] { host->runtime.Content().Instantiate("templates/Pools"); });
+  PoolManager* hostPools = PoolManager::Instance(host->runtime);
+  ASSERT_NE(hostPools, nullptr);
+  auto handOut = [&](Vector3 at) {
+    engine::Runtime::Scope scope(host->runtime);
+    SceneObject* drone = hostPools->GetNetworkedPooledObject(at, kDroneAsset);
+    EXPECT_TRUE(host->Server().Spawn(drone));
+    return drone->GetComponent<engine::NetworkIdentity>()->NetId();
+  };
+  const std::uint32_t first = handOut({3, 0, 4});
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(first) != nullptr; })) << Logs();
+  host->Do([&] { hostPools->ReturnAllObjectsToPools(); });
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(first) == nullptr; }, 30)) << Logs();
+  EXPECT_EQ(host->Server().FindSpawned(first), nullptr);
+
+  const std::uint32_t second = handOut({-2, 0, 1});
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(second) != nullptr; }, 30)) << Logs();
+  EXPECT_NEAR(ClientCopy(second)->GetTransform().Position().x, -2, 1e-4);
+}
+
+// A client's copy of what the server still has stays out until the server removes it: back
+// early, the pool could hand the one object out again under a second network id.
+TEST_F(PooledNetworkObjects, AClientsReturnOfEverythingKeepsTheCopiesTheServerStillHas) {
+  const std::uint32_t first = SpawnDrone({3, 0, 4});
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(first) != nullptr; })) << Logs();
+  engine::Ref<SceneObject> copy = ClientCopy(first);
+  client().Do([&] { ClientPools()->ReturnAllObjectsToPools(); });
+  EXPECT_TRUE(copy->ActiveSelf());
+  EXPECT_EQ(ClientDrones().ActivePool().size(), 1u);
+
+  const std::uint32_t second = SpawnDrone({-2, 0, 1});
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(second) != nullptr; })) << Logs();
+  EXPECT_NE(ClientCopy(second), copy.Get());
+  RemoveOnServer(first);
+  ASSERT_TRUE(StepUntil([&] { return ClientCopy(first) == nullptr; })) << Logs();
+  ASSERT_NE(ClientCopy(second), nullptr);
+  EXPECT_TRUE(ClientCopy(second)->ActiveSelf());
 }
 
 TEST_F(PooledNetworkObjects, AClientWhoseManagerIsGoneMakesAndDestroysSpawnsItself) {

@@ -4,46 +4,19 @@
 
 #include <map>
 
-#include "CombatTestSupport.h"
-#include "engine/net/NetMessages.h"
-#include "engine/net/transport/MemoryTransport.h"
+#include "ShotRangeSupport.h"
 
 namespace tamo::integrationtest {
 namespace {
 
-// Counts the kinds of the messages the host's server hands its transport.
-class CountingTransport : public engine::MemoryTransport {
- public:
-  using MemoryTransport::MemoryTransport;
-  engine::SendResult Send(engine::ConnectionId connection, engine::Channel channel,
-                          std::span<const std::uint8_t> bytes) override {
-    if (std::optional<engine::MessageKind> kind = engine::PeekKind(bytes)) ++sent[*kind];
-    return MemoryTransport::Send(connection, channel, bytes);
-  }
-  std::map<engine::MessageKind, int> sent;
-};
-
 TEST(ShotTraffic, ShotsFromTheMuzzleGoInTheCompactBatchAndFlyAtItsHeightEverywhere) {
   CombatSession session(2);
-  CountingTransport* counter = nullptr;
-  session.host->manager->transportFactory = [&](const engine::TransportSettings& settings,
-                                                engine::LogSink& sink) {
-    auto transport = std::make_unique<CountingTransport>(session.network, settings, &sink);
-    counter = transport.get();
-    return transport;
-  };
+  ShotRange range;
+  range.Count(session);
   ASSERT_NO_FATAL_FAILURE(session.Start());
   session.BeginFight();
-  ASSERT_NO_FATAL_FAILURE(session.Spread("client0", {0, 0, -6}));
-  Enemy_Grunt* grunt = session.SpawnGrunt({0, 0, -2});
-  ASSERT_NE(grunt, nullptr);
-  session.host->Do([&] {
-    grunt->EquippedWeapon.reset();
-    grunt->AllowDamage = false;
-  });
-  session.Step(30);
-  ASSERT_NE(counter, nullptr);
-  counter->sent.clear();
+  ASSERT_NO_FATAL_FAILURE(range.Open(session));
+  CountingTransport* counter = range.counter;
 
   session.GiveStick(0);
   std::map<std::uint32_t, Vector3> starts;  // the server's, by network id
