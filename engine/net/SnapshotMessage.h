@@ -48,6 +48,11 @@ struct SnapshotEntry {
   // It rested (left out of the tick before): the client holds it still until one send
   // interval before this snapshot instead of creeping towards it from where it stopped.
   bool resumed = false;
+  // The client gets it at the far rate (it is away from the client's player), so shows it
+  // further behind.
+  bool far = false;
+  // Server only, not sent: how many send ticks apart it goes to this client now.
+  std::uint32_t ticks = 1;
 };
 
 // Server -> client, unreliable: the moving objects of one send tick, with one timestamp.
@@ -81,7 +86,8 @@ struct SnapshotMessage {
     kHeight = 4,
     kExact = 8,
     kFull = 16,
-    kResumed = 32
+    kResumed = 32,
+    kFar = 64
   };
 
   template <class S>
@@ -95,6 +101,7 @@ struct SnapshotMessage {
       if (entry.hasPosition && pose.exactPosition) extended |= kExact;
       if (entry.hasRotation && pose.fullRotation) extended |= kFull;
       if (entry.resumed) extended |= kResumed;
+      if (entry.far) extended |= kFar;
     }
     std::uint64_t head = (std::uint64_t{entry.netId - previous} << 3) | (entry.hasPosition ? kPosition : 0) |
                          (entry.hasRotation ? kRotation : 0) | (extended ? kExtended : 0);
@@ -110,7 +117,7 @@ struct SnapshotMessage {
     if ((head & kExtended) && !s.Byte(extended)) return false;
     if constexpr (S::IsReading) {
       if ((head & kExtended) && extended == 0) return s.Fail("empty snapshot extension");
-      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull | kResumed))
+      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull | kResumed | kFar))
         return s.Fail("unknown snapshot extension");
       if (((extended & (kHeight | kExact)) && !entry.hasPosition) ||
           ((extended & kFull) && !entry.hasRotation))
@@ -118,6 +125,7 @@ struct SnapshotMessage {
       pose.exactPosition = extended & kExact;
       pose.fullRotation = extended & kFull;
       entry.resumed = extended & kResumed;
+      entry.far = extended & kFar;
     }
     if ((extended & kComponent) && !s.Byte(entry.component)) return false;
     if ((extended & kTeleports) && !s.Byte(entry.teleports)) return false;
