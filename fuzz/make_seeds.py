@@ -78,19 +78,38 @@ def moved(id_delta, x, z, heading):
     return packed((id_delta << 3) | 1 | 2 | 4) + bytes([1, 1]) + u16(x, z, heading)
 
 
-# A compact batch: the templates new to the table, then spawns (the id's difference to the one
-# before, shifted over the table index, which is 7 and a packed rest beyond 6; then x, z and the
-# heading as 16 bits) and removals (runs of consecutive ids: the difference with a run flag below
-# it, then the run's length less two when flagged), ids ascending.
+# A compact batch: the templates new to the table, then the spawns (their count; the corner of
+# their box on the grid, x and z as 16 bits, and the bits of an offset from it; runs of
+# consecutive ids of one template: the id's difference to the run before shifted over the table
+# index, which is 7 and a packed rest beyond 6, then the run's length less one; then each
+# spawn's offsets and 16-bit heading as bits, low bits first) and the removals (runs of
+# consecutive ids: the difference with a run flag below it, then the run's length less two when
+# flagged), ids ascending.
 def compact(templates, spawns, removals):
     body = packed(len(templates)) + b"".join(text(t) for t in templates) + packed(len(spawns))
-    previous = 0
-    for net_id, index, x, z, heading in spawns:
-        body += packed(((net_id - previous) << 3) | min(index, 7))
-        if index >= 7:
-            body += packed(index - 7)
-        body += u16(x, z, heading)
-        previous = net_id
+    if spawns:
+        x0, z0 = min(s[2] for s in spawns), min(s[3] for s in spawns)
+        bits = max(max(s[2] - x0, s[3] - z0) for s in spawns).bit_length()
+        runs = []
+        for net_id, index, *_ in spawns:
+            if runs and runs[-1][1] == index and runs[-1][0] + runs[-1][2] == net_id:
+                runs[-1][2] += 1
+            else:
+                runs.append([net_id, index, 1])
+        body += u16(x0, z0) + bytes([bits]) + packed(len(runs))
+        previous = 0
+        for net_id, index, length in runs:
+            body += packed(((net_id - previous) << 3) | min(index, 7))
+            if index >= 7:
+                body += packed(index - 7)
+            body += packed(length - 1)
+            previous = net_id + length - 1
+        value, width = 0, 0
+        for _, _, x, z, heading in spawns:
+            for v, b in ((x - x0, bits), (z - z0, bits), (heading, 16)):
+                value |= v << width
+                width += b
+        body += value.to_bytes((width + 7) // 8, "little")
     body += packed(len(removals))
     previous, i = 0, 0
     while i < len(removals):

@@ -235,8 +235,11 @@ void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
 void NetworkServer::Send() {
   if (!_active) return;
   double now = _runtime.Clock().UnscaledTime();
-  // The frame's compact batches go before its changes, which may be of the objects in them.
-  for (auto& [id, connection] : _connections) FlushCompact(*connection);
+  // Compact batches go with the snapshots' ticks, gathering a few frames into fewer datagrams
+  // (any reliable message sent meanwhile takes the waiting batch first, so nothing overtakes
+  // it), and before the changes, which may be of the objects in them.
+  if (now - _lastSnapshot >= snapshotInterval - 1e-9)
+    for (auto& [id, connection] : _connections) FlushCompact(*connection);
   SendChanges(now);
   SendSnapshots(now);
   if (_transport) _transport->Flush();
