@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameDevice.h"
+#include "bench/net/SwarmLoad.h"
 #include "bench/net/WireCount.h"
 #include "bench/net/WireGameOptions.h"
 #include "engine/core/Runtime.h"
@@ -28,32 +29,6 @@ namespace {
 
 using namespace engine::wire;  // NOLINT: the relay and the measuring loops
 using engine::Vector3;
-
-// `count` swarm enemies of the shipped template on a grid of 1 m around the start room's
-// centre, 6 m and more from it, released by the server.
-std::vector<engine::Ref<Hybrid_DestroyMe>> ReleaseSwarm(engine::Runtime& server, int count) {
-  engine::Runtime::Scope scope(server);
-  engine::NetworkServer& net = engine::NetworkSession::Of(server).Server();
-  std::vector<engine::Ref<Hybrid_DestroyMe>> swarm;
-  for (int i = 0; static_cast<int>(swarm.size()) < count; ++i) {
-    const float x = static_cast<float>(i % 48) - 24, z = static_cast<float>(i / 48) - 24;
-    if (std::abs(x) < 6 && std::abs(z) < 6) continue;
-    engine::SceneObject* object = net.InstantiateTemplate("templates/Enemy_Swarm", Vector3{x, 0, z});
-    if (!object) return {};
-    net.Spawn(object);
-    swarm.emplace_back(object->GetComponent<Hybrid_DestroyMe>());
-  }
-  return swarm;
-}
-
-// A device's own player walks a circle of 4 m at 4 m/s (`phase` apart from the others), so
-// every chase step re-aims.
-void WalkPlayer(engine::Runtime& device, double time, float phase = 0) {
-  PlayerController* player = PlayerController::Instance(device);
-  if (!player) return;
-  const float angle = static_cast<float>(time) + phase;
-  player->GetTransform().SetPosition({4 * std::cos(angle), 0, 4 * std::sin(angle)});
-}
 
 struct SwarmHost {
   std::unique_ptr<app::GameDevice> host;

@@ -13,7 +13,7 @@ namespace tamo::engine {
 
 // Where an object of the compact form starts: on the ground plane (y = 0) within the
 // snapshots' world extent, facing along a heading. x and z are 16 bits each over the extent
-// (7.8 mm a step), the heading 16 bits of a turn (0.0055 degrees a step).
+// (15.6 mm a step), the heading 16 bits of a turn (0.0055 degrees a step).
 struct CompactPose {
   std::uint16_t x = 0, z = 0, heading = 0;
 

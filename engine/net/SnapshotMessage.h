@@ -14,8 +14,9 @@ namespace tamo::engine {
 // around the up axis; a height other than 0, a position outside the extent or a rotation
 // that is not a pure heading travel as full floats, so no position is ever clamped.
 struct SnapshotPose {
-  // The rooms are 20 m across; this leaves room for far larger ones at 7.8 mm a step.
-  static constexpr float kWorldExtent = 256.f;
+  // The rooms are 20 m across and lie side by side along x up to about 385 m from the origin:
+  // this takes them all, at 15.6 mm a step.
+  static constexpr float kWorldExtent = 512.f;
   static constexpr float kPositionStep = 2 * kWorldExtent / 65535.f;
   static constexpr float kHeadingStep = 360.f / 65536.f;  // degrees
 

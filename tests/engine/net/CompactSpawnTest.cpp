@@ -102,8 +102,8 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
       {"last inline index", 2, 6, {3.21f, 0, -9.87f}, 123.4f},
       {"first index past the inline ones", 3, 7, {-0.004f, 0, 0.004f}, -90},
       {"last index of the table", 1000, 255, {10.4f, 0, -10.4f}, 359.999f},
-      {"the extent's corners", 70000, 1, {256, 0, -256}, 180},
-      {"the other corner", 70001, 2, {-256, 0, 256}, -179.99f},
+      {"the extent's corners", 70000, 1, {512, 0, -512}, 180},
+      {"the other corner", 70001, 2, {-512, 0, 512}, -179.99f},
       {"the largest id", 0xffffffffu, 3, {1, 0, 1}, 45},
   };
   CompactSpawnsMessage sent;
@@ -164,7 +164,7 @@ TEST(CompactSpawnsMessage, StartsThatDoNotFitTheGroundPlaneAreNotCompact) {
   };
   std::vector<Case> cases{
       {"raised", {1, 0.5f, 1}, Quaternion::Identity()},
-      {"beyond the extent", {256.5f, 0, 0}, Quaternion::Identity()},
+      {"beyond the extent", {512.5f, 0, 0}, Quaternion::Identity()},
       {"not finite", {std::nanf(""), 0, 0}, Quaternion::Identity()},
       {"tilted", {1, 0, 1}, Quaternion::Euler(20, 0, 0)},
   };

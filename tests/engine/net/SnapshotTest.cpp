@@ -24,10 +24,10 @@ TEST(SnapshotPose, KeepsThePoseWithinItsStepsAndWhatDoesNotFitInFull) {
   Quaternion tilted = Quaternion::Euler(30, 45, 0);
   std::vector<Case> cases{
       {"on the ground plane", {3.21f, 0, -9.87f}, Quaternion::Euler(0, 123.4f, 0), false, false},
-      {"at the extent's corner", {256, 0, -256}, Quaternion::Identity(), false, false},
+      {"at the extent's corner", {512, 0, -512}, Quaternion::Identity(), false, false},
       {"raised", {1, 2.5f, 1}, Quaternion::Euler(0, -90, 0), false, false},
       {"a heading just short of a full turn", {0, 0, 0}, Quaternion::Euler(0, 359.999f, 0), false, false},
-      {"beyond the extent", {300.5f, 0, 2}, Quaternion::Identity(), true, false},
+      {"beyond the extent", {600.5f, 0, 2}, Quaternion::Identity(), true, false},
       {"tilted", {1, 0, 1}, tilted, false, true},
   };
   for (const Case& c : cases) {
