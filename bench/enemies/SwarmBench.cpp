@@ -102,84 +102,31 @@ void BM_SwarmTraffic(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int deathsPerSecond = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    SwarmHost room;
+    SwarmMatch match;
     std::string error;
-    if (!room.Start(error)) {
+    if (!match.Start(error)) {
       state.SkipWithError(error.c_str());
       return;
     }
-    auto relay = std::make_unique<UdpRelay>(room.host->ListeningPort());
-    app::Options options = GameOptions(app::NetRole::Client, 32, "swarmclient");
-    options.connectAddress = "127.0.0.1:" + std::to_string(relay->Port());
-    app::GameDevice client(options, std::vector<std::string>{}, "");
-    if (!client.Begin(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    client.runtime().Log().SetWriter([](const engine::LogEntry&) {});
-    engine::Runtime& server = room.host->runtime();
-    double time = 0;
-    std::vector<engine::Ref<Hybrid_DestroyMe>> swarm;
-    int unpaused = 0;
-    auto frame = [&] {
-      time += kFrame;
-      // The start room holds the match paused for the first skill; a fight runs at speed 1.
-      if (MatchManager* match = MatchManager::Instance(server);
-          match && MatchManager::GameSpeed(server) != 1) {
-        engine::Runtime::Scope scope(server);
-        match->SetServerGameSpeed(1);
-        ++unpaused;
-      }
-      WalkPlayer(server, time);
-      WalkPlayer(client.runtime(), time, 3.14159f);
-      room.host->Step(kFrame);
-      relay->Pump();
-      client.Step(kFrame);
-      relay->Pump();
-    };
-    if (!RunFrames(30, frame, [&] { return client.Joined() && client.PlayerCount() == 2; })) {
-      state.SkipWithError("the client did not join");
-      return;
-    }
+    engine::Runtime& server = match.host->runtime();
+    auto frame = [&] { match.Frame(); };
     RunFrames(1, frame);
-    relay->Reset();
-    swarm = ReleaseSwarm(server, count);
+    match.relay->Reset();
+    std::vector<engine::Ref<Hybrid_DestroyMe>> swarm = ReleaseSwarm(server, count);
     const auto clientHasAll = [&] {
-      return static_cast<int>(client.runtime().FindObjectsOfType<Hybrid_DestroyMe>().size()) == count;
+      return static_cast<int>(match.client->runtime().FindObjectsOfType<Hybrid_DestroyMe>().size()) == count;
     };
     const auto released = std::chrono::steady_clock::now();
     if (!RunFrames(30, frame, clientHasAll)) {
       state.SkipWithError("the client did not get the swarm");
       return;
     }
-    state.counters["release_KB"] = static_cast<double>(relay->down.bytes) / 1000;
+    state.counters["release_KB"] = static_cast<double>(match.relay->down.bytes) / 1000;
     state.counters["release_s"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
 
-    // Deaths: the oldest enemies are marked dead (their death plays, they go a second later)
-    // and as many new ones released, spread over the frames.
-    double owed = 0;
-    size_t next = 0;
-    auto churn = [&] {
-      owed += deathsPerSecond * kFrame;
-      engine::Runtime::Scope scope(server);
-      for (; owed >= 1; owed -= 1) {
-        for (; next < swarm.size(); ++next)
-          if (Hybrid_DestroyMe* enemy = swarm[next].Get()) {
-            server.Ecs().Add<Health>(enemy->Entity(), 0.f, 100.f);
-            server.Ecs().Add<DeadData>(enemy->Entity());
-            ++next;
-            break;
-          }
-        for (auto& added : ReleaseSwarm(server, 1)) swarm.push_back(added);
-      }
-      frame();
-    };
-    Measure(state, {relay.get()}, churn, 2);
-    int chasing = 0;
-    for (const auto& enemy : swarm) chasing += enemy.Get() && enemy.Get()->TargetP >= 0;
-    state.counters["chasing"] = chasing;
-    state.counters["unpaused"] = unpaused;
+    MeasureWithDeaths(state, match, swarm, deathsPerSecond);
+    state.counters["unpaused"] = match.unpaused;
   }
   state.counters["enemies"] = count;
 }
