@@ -1,4 +1,4 @@
-// What the whole load costs one client on the wire, through ENet on 127.0.0.1 in real
+// What a whole swarm fight costs one client on the wire, through ENet on 127.0.0.1 in real
 // time (WireCount.h): 8 players, 200 enemies and 1,000 swarm enemies. The real game runs a
 // host and one client (their two players walk circles of 4 m); the server adds six more players
 // and the 200 enemies as moving objects (Movers.h: each walks a circle, turning every tick) and
