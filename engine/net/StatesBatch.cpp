@@ -8,8 +8,10 @@ namespace tamo::engine {
 
 void WriteStatesBatch(NetWriter& message, std::span<const StateDelta* const> deltas) {
   StatesMessage{static_cast<std::uint32_t>(deltas.size())}.Serialize(message);
-  // Members as bytes -> the number of the written entry that carried them.
+  // Written entries with more than two bytes of members are numbered in order (as the reader
+  // counts them); a repeat names the first with its bytes.
   std::map<std::vector<std::uint8_t>, std::uint32_t> written;
+  std::uint32_t repeatable = 0;
   std::uint32_t previous = 0;
   for (const StateDelta* delta : deltas) {
     std::span<const std::uint8_t> tail = delta->Tail();
@@ -24,7 +26,7 @@ void WriteStatesBatch(NetWriter& message, std::span<const StateDelta* const> del
       std::uint64_t head = std::uint64_t{delta->bytes.Size()} << 1;
       message.Packed(head);
       message.Append(delta->bytes.Bytes());
-      if (tail.size() > 2) written.emplace(std::move(key), static_cast<std::uint32_t>(written.size()));
+      if (tail.size() > 2) written.try_emplace(std::move(key), repeatable++);
     }
     previous = delta->netId;
   }
