@@ -14,7 +14,7 @@ import struct
 KIND = dict(Hello=1, Welcome=2, Ready=3, NotReady=4, AddPlayer=5, SceneChange=6, Spawn=7, Destroy=8,
             State=9, Command=10, Rpc=11, TargetRpc=12, ServerTransform=13, ClientTransform=14, Snapshot=15,
             SnapshotAck=16, States=17, CompactSpawns=18)
-PROTOCOL = 3
+PROTOCOL = 4
 ASSET = b"0123456789abcdef0123456789abcdef"
 SHOT_ASSET = "5407000000000000000000000000beef"
 PLAYER = 3
@@ -69,7 +69,7 @@ def transform(kind, net_id, time):
 
 # A snapshot entry: the id's difference to the entry before with the flags below it (1 position,
 # 2 heading, 4 an extension byte follows: 1 component, 2 teleports, 4 height, 8 exact position,
-# 16 full rotation). The players' NetworkTransform is their second networked behaviour.
+# 16 full rotation, 32 resumed, 64 far: sent at the far rate). The players' NetworkTransform is their second networked behaviour.
 def snapshot(sequence, time, *entries):
     return message("Snapshot", packed(sequence), struct.pack("<d", time), packed(len(entries)), *entries)
 
@@ -78,19 +78,38 @@ def moved(id_delta, x, z, heading):
     return packed((id_delta << 3) | 1 | 2 | 4) + bytes([1, 1]) + u16(x, z, heading)
 
 
-# A compact batch: the templates new to the table, then spawns (the id's difference to the one
-# before, shifted over the table index, which is 7 and a packed rest beyond 6; then x, z and the
-# heading as 16 bits) and removals (runs of consecutive ids: the difference with a run flag below
-# it, then the run's length less two when flagged), ids ascending.
+# A compact batch: the templates new to the table, then the spawns (their count; the corner of
+# their box on the grid, x and z as 16 bits, and the bits of an offset from it; runs of
+# consecutive ids of one template: the id's difference to the run before shifted over the table
+# index, which is 7 and a packed rest beyond 6, then the run's length less one; then each
+# spawn's offsets and 16-bit heading as bits, low bits first) and the removals (runs of
+# consecutive ids: the difference with a run flag below it, then the run's length less two when
+# flagged), ids ascending.
 def compact(templates, spawns, removals):
     body = packed(len(templates)) + b"".join(text(t) for t in templates) + packed(len(spawns))
-    previous = 0
-    for net_id, index, x, z, heading in spawns:
-        body += packed(((net_id - previous) << 3) | min(index, 7))
-        if index >= 7:
-            body += packed(index - 7)
-        body += u16(x, z, heading)
-        previous = net_id
+    if spawns:
+        x0, z0 = min(s[2] for s in spawns), min(s[3] for s in spawns)
+        bits = max(max(s[2] - x0, s[3] - z0) for s in spawns).bit_length()
+        runs = []
+        for net_id, index, *_ in spawns:
+            if runs and runs[-1][1] == index and runs[-1][0] + runs[-1][2] == net_id:
+                runs[-1][2] += 1
+            else:
+                runs.append([net_id, index, 1])
+        body += u16(x0, z0) + bytes([bits]) + packed(len(runs))
+        previous = 0
+        for net_id, index, length in runs:
+            body += packed(((net_id - previous) << 3) | min(index, 7))
+            if index >= 7:
+                body += packed(index - 7)
+            body += packed(length - 1)
+            previous = net_id + length - 1
+        value, width = 0, 0
+        for _, _, x, z, heading in spawns:
+            for v, b in ((x - x0, bits), (z - z0, bits), (heading, 16)):
+                value |= v << width
+                width += b
+        body += value.to_bytes((width + 7) // 8, "little")
     body += packed(len(removals))
     previous, i = 0, 0
     while i < len(removals):
@@ -105,6 +124,18 @@ def compact(templates, spawns, removals):
 
 def blob(data):
     return packed(len(data)) + data
+
+
+# A States batch's entries: a State body with its length shifted over a clear low bit, or a
+# repeat of the members of an earlier written entry: the id's difference to the entry before
+# shifted over a set low bit, then which written entry (counting those with more than two bytes
+# of members).
+def written(body):
+    return packed(len(body) << 1) + body
+
+
+def repeat(id_delta, of):
+    return packed((id_delta << 1) | 1) + packed(of)
 
 
 # The player's replicated members in order: health, level, name, mood, aim, target, tags.
@@ -132,9 +163,15 @@ SEEDS = {
     "not_ready_ready": to_client(message("NotReady")) + to_server(message("Ready", packed(1), text("Online"))),
     "server_transform": to_client(transform("ServerTransform", 2, 2.0)),
     "door_state": to_client(message("State", packed(1), packed(1), packed(1), b"\x01")),
-    "states": to_client(message("States", packed(2), blob(packed(1) + packed(1) + packed(1) + b"\x01"),
-                                blob(packed(PLAYER) + packed(1) + packed(0x03) + f32(50) + signed(4)))),
+    "states": to_client(message("States", packed(2), written(packed(1) + packed(1) + packed(1) + b"\x01"),
+                                written(packed(PLAYER) + packed(1) + packed(0x03) + f32(50) + signed(4)))),
+    "states_repeated": to_client(message("States", packed(3), written(packed(1) + packed(1) + packed(1) + b"\x01"),
+                                         written(packed(2) + packed(1) + packed(0x03) + f32(50) + signed(4)),
+                                         repeat(1, 1))),
+    "states_repeat_of_nothing": to_client(message("States", packed(2), written(packed(1) + packed(1) + b"\x01"),
+                                                  repeat(1, 0))),
     "snapshot": to_client(snapshot(1, 3.0, moved(2, 32800, 32900, 16384), moved(1, 32700, 32760, 0))),
+    "snapshot_far": to_client(snapshot(3, 4.0, packed((3 << 3) | 1 | 4) + bytes([1 | 64, 1]) + u16(32800, 32900))),
     "snapshot_exact_then_ack": to_client(snapshot(2, 3.5, packed((2 << 3) | 1 | 2 | 4) + bytes([1 | 8 | 16, 1]) +
                                                   f32(300, 1, -2) + f32(0, 0.6, 0, 0.8))) +
                                to_server(message("SnapshotAck", packed(1))),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameDevice.h"
+#include "bench/net/SwarmLoad.h"
 #include "bench/net/WireCount.h"
 #include "bench/net/WireGameOptions.h"
 #include "engine/core/Runtime.h"
@@ -28,32 +29,6 @@ namespace {
 
 using namespace engine::wire;  // NOLINT: the relay and the measuring loops
 using engine::Vector3;
-
-// `count` swarm enemies of the shipped template on a grid of 1 m around the start room's
-// centre, 6 m and more from it, released by the server.
-std::vector<engine::Ref<Hybrid_DestroyMe>> ReleaseSwarm(engine::Runtime& server, int count) {
-  engine::Runtime::Scope scope(server);
-  engine::NetworkServer& net = engine::NetworkSession::Of(server).Server();
-  std::vector<engine::Ref<Hybrid_DestroyMe>> swarm;
-  for (int i = 0; static_cast<int>(swarm.size()) < count; ++i) {
-    const float x = static_cast<float>(i % 48) - 24, z = static_cast<float>(i / 48) - 24;
-    if (std::abs(x) < 6 && std::abs(z) < 6) continue;
-    engine::SceneObject* object = net.InstantiateTemplate("templates/Enemy_Swarm", Vector3{x, 0, z});
-    if (!object) return {};
-    net.Spawn(object);
-    swarm.emplace_back(object->GetComponent<Hybrid_DestroyMe>());
-  }
-  return swarm;
-}
-
-// A device's own player walks a circle of 4 m at 4 m/s (`phase` apart from the others), so
-// every chase step re-aims.
-void WalkPlayer(engine::Runtime& device, double time, float phase = 0) {
-  PlayerController* player = PlayerController::Instance(device);
-  if (!player) return;
-  const float angle = static_cast<float>(time) + phase;
-  player->GetTransform().SetPosition({4 * std::cos(angle), 0, 4 * std::sin(angle)});
-}
 
 struct SwarmHost {
   std::unique_ptr<app::GameDevice> host;
@@ -127,84 +102,31 @@ void BM_SwarmTraffic(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int deathsPerSecond = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    SwarmHost room;
+    SwarmMatch match;
     std::string error;
-    if (!room.Start(error)) {
+    if (!match.Start(error)) {
       state.SkipWithError(error.c_str());
       return;
     }
-    auto relay = std::make_unique<UdpRelay>(room.host->ListeningPort());
-    app::Options options = GameOptions(app::NetRole::Client, 32, "swarmclient");
-    options.connectAddress = "127.0.0.1:" + std::to_string(relay->Port());
-    app::GameDevice client(options, std::vector<std::string>{}, "");
-    if (!client.Begin(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    client.runtime().Log().SetWriter([](const engine::LogEntry&) {});
-    engine::Runtime& server = room.host->runtime();
-    double time = 0;
-    std::vector<engine::Ref<Hybrid_DestroyMe>> swarm;
-    int unpaused = 0;
-    auto frame = [&] {
-      time += kFrame;
-      // The start room holds the match paused for the first skill; a fight runs at speed 1.
-      if (MatchManager* match = MatchManager::Instance(server);
-          match && MatchManager::GameSpeed(server) != 1) {
-        engine::Runtime::Scope scope(server);
-        match->SetServerGameSpeed(1);
-        ++unpaused;
-      }
-      WalkPlayer(server, time);
-      WalkPlayer(client.runtime(), time, 3.14159f);
-      room.host->Step(kFrame);
-      relay->Pump();
-      client.Step(kFrame);
-      relay->Pump();
-    };
-    if (!RunFrames(30, frame, [&] { return client.Joined() && client.PlayerCount() == 2; })) {
-      state.SkipWithError("the client did not join");
-      return;
-    }
+    engine::Runtime& server = match.host->runtime();
+    auto frame = [&] { match.Frame(); };
     RunFrames(1, frame);
-    relay->Reset();
-    swarm = ReleaseSwarm(server, count);
+    match.relay->Reset();
+    std::vector<engine::Ref<Hybrid_DestroyMe>> swarm = ReleaseSwarm(server, count);
     const auto clientHasAll = [&] {
-      return static_cast<int>(client.runtime().FindObjectsOfType<Hybrid_DestroyMe>().size()) == count;
+      return static_cast<int>(match.client->runtime().FindObjectsOfType<Hybrid_DestroyMe>().size()) == count;
     };
     const auto released = std::chrono::steady_clock::now();
     if (!RunFrames(30, frame, clientHasAll)) {
       state.SkipWithError("the client did not get the swarm");
       return;
     }
-    state.counters["release_KB"] = static_cast<double>(relay->down.bytes) / 1000;
+    state.counters["release_KB"] = static_cast<double>(match.relay->down.bytes) / 1000;
     state.counters["release_s"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
 
-    // Deaths: the oldest enemies are marked dead (their death plays, they go a second later)
-    // and as many new ones released, spread over the frames.
-    double owed = 0;
-    size_t next = 0;
-    auto churn = [&] {
-      owed += deathsPerSecond * kFrame;
-      engine::Runtime::Scope scope(server);
-      for (; owed >= 1; owed -= 1) {
-        for (; next < swarm.size(); ++next)
-          if (Hybrid_DestroyMe* enemy = swarm[next].Get()) {
-            server.Ecs().Add<Health>(enemy->Entity(), 0.f, 100.f);
-            server.Ecs().Add<DeadData>(enemy->Entity());
-            ++next;
-            break;
-          }
-        for (auto& added : ReleaseSwarm(server, 1)) swarm.push_back(added);
-      }
-      frame();
-    };
-    Measure(state, {relay.get()}, churn, 2);
-    int chasing = 0;
-    for (const auto& enemy : swarm) chasing += enemy.Get() && enemy.Get()->TargetP >= 0;
-    state.counters["chasing"] = chasing;
-    state.counters["unpaused"] = unpaused;
+    MeasureWithDeaths(state, match, swarm, deathsPerSecond);
+    state.counters["unpaused"] = match.unpaused;
   }
   state.counters["enemies"] = count;
 }

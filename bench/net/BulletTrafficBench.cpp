@@ -2,7 +2,9 @@
 // (WireCount.h): 8 players and 200 enemies moving, and 5,000 bullets alive, each living
 // 1.5 s, so about 3,300 spawns and as many removals a second. Bullets go in the compact form
 // (compact:1) or as one Spawn and one Destroy message each (compact:0, the form before).
-// movers:0 leaves out the players and enemies, bullets:0 the bullets, to tell the shares apart.
+// movers:0 leaves out the players and enemies, bullets:0 the bullets, to tell the shares apart;
+// rates:1 sends the enemies at their templates' rates (rates:0: every send tick, as players).
+// The client's player is one of the players, in the middle of the crowd.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/net/Movers.h"
 #include "bench/net/WireCount.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkClient.h"
@@ -27,7 +30,6 @@ namespace {
 
 using namespace wire;
 
-constexpr const char* kMoverAsset = "cccccccccccccccccccccccccccccccc";
 constexpr const char* kBulletAsset = "dddddddddddddddddddddddddddddddd";
 constexpr int kPlayers = 8;
 constexpr int kEnemies = 200;
@@ -51,13 +53,6 @@ class BenchBullet : public NetworkBehaviour {
   }
 };
 
-SceneObject* MakeMover(Runtime& runtime) {
-  SceneObject* object = runtime.CreateObject("Mover");
-  object->AddComponent<NetworkIdentity>()->assetId = kMoverAsset;
-  object->AddComponent<NetworkTransform>();
-  return object;
-}
-
 SceneObject* MakeBullet(Runtime& runtime, bool compact) {
   SceneObject* object = runtime.CreateObject("Bullet");
   object->AddComponent<NetworkIdentity>()->assetId = kBulletAsset;
@@ -71,6 +66,7 @@ struct Fight {
   std::vector<SceneObject*> movers;
   std::deque<std::pair<double, SceneObject*>> bullets;  // fired at, bullet
   bool compact = true;
+  bool enemyRates = true;
   int moverCount = kPlayers + kEnemies;
   bool firing = true;
   double time = 0;
@@ -83,24 +79,37 @@ struct Fight {
     NetworkServer& host = NetworkSession::Of(server).Server();
     std::string error;
     NetworkClient& remote = NetworkSession::Of(client).Client();
-    remote.RegisterSpawnHandler(
-        kMoverAsset, [this](const std::string&, Vector3, Quaternion) { return MakeMover(client); });
+    remote.RegisterSpawnHandler(kMoverAsset, [this](const std::string&, Vector3, Quaternion) {
+      return MakeMover(client, false, false);
+    });
+    remote.RegisterSpawnHandler(kEnemyMoverAsset, [this](const std::string&, Vector3, Quaternion) {
+      return MakeMover(client, true, enemyRates);
+    });
     remote.RegisterSpawnHandler(kBulletAsset, [this](const std::string&, Vector3, Quaternion) {
       return MakeBullet(client, compact);
     });
     if (!remote.Connect(std::make_unique<EnetTransport>(), "127.0.0.1:" + std::to_string(relay->Port()),
                         error))
       return false;
+    if (!RunFrames(
+            20, [&] { Frame(); }, [&] { return remote.IsReady() && !host.Connections().empty(); }))
+      return false;
     {
+      // Seven players first, then the enemies; the eighth player, in the middle of the crowd, is
+      // the client's.
       Runtime::Scope scope(server);
+      const std::size_t viewer = MiddleMover(static_cast<std::size_t>(moverCount));
       for (int i = 0; i < moverCount; ++i) {
-        movers.push_back(MakeMover(server));
-        host.Spawn(movers.back());
+        const bool enemy = i >= kPlayers - 1 && static_cast<std::size_t>(i) != viewer;
+        movers.push_back(MakeMover(server, enemy, enemyRates));
+        if (static_cast<std::size_t>(i) == viewer)
+          host.AddPlayerForConnection(*host.Connections().front(), movers.back());
+        else
+          host.Spawn(movers.back());
       }
     }
     return RunFrames(
-        20, [&] { Frame(); },
-        [&] { return remote.IsReady() && static_cast<int>(remote.SpawnedObjects().size()) >= moverCount; });
+        20, [&] { Frame(); }, [&] { return static_cast<int>(remote.SpawnedObjects().size()) >= moverCount; });
   }
 
   float Uniform(float low, float high) {
@@ -113,14 +122,7 @@ struct Fight {
   void PlayOneFrame() {
     time += kFrame;
     Runtime::Scope scope(server);
-    for (std::size_t i = 0; i < movers.size(); ++i) {
-      float radius = 2.f + static_cast<float>(i % 8);
-      Vector3 center{static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20 % 20) - 10};
-      float angle = static_cast<float>(time) * 4 / radius + static_cast<float>(i);
-      movers[i]->GetTransform().SetPositionAndRotation(
-          center + Vector3{std::cos(angle), 0, std::sin(angle)} * radius,
-          Quaternion::LookRotation({-std::sin(angle), 0, std::cos(angle)}));
-    }
+    WalkCircles(movers, time);
     NetworkServer& host = NetworkSession::Of(server).Server();
     while (!bullets.empty() && time - bullets.front().first >= kBulletLife) {
       host.Destroy(bullets.front().second);
@@ -151,6 +153,7 @@ void BM_BulletTraffic(benchmark::State& state) {
     fight.compact = state.range(0) != 0;
     fight.moverCount = static_cast<int>(state.range(1));
     fight.firing = state.range(2) != 0;
+    fight.enemyRates = state.range(3) != 0;
     if (!fight.Start()) {
       state.SkipWithError("the client did not join");
       return;
@@ -168,11 +171,12 @@ void BM_BulletTraffic(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BulletTraffic)
-    ->ArgNames({"compact", "movers", "bullets"})
-    ->Args({0, kPlayers + kEnemies, 1})
-    ->Args({1, kPlayers + kEnemies, 1})
-    ->Args({1, 0, 1})
-    ->Args({1, kPlayers + kEnemies, 0})
+    ->ArgNames({"compact", "movers", "bullets", "rates"})
+    ->Args({1, kPlayers + kEnemies, 1, 0})
+    ->Args({1, kPlayers + kEnemies, 1, 1})
+    ->Args({1, 0, 1, 1})
+    ->Args({1, kPlayers + kEnemies, 0, 0})
+    ->Args({1, kPlayers + kEnemies, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

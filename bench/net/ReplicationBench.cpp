@@ -141,7 +141,9 @@ void BM_BytesPerClient200Objects(benchmark::State& state) {
     sent.clear();  // the join and the spawns are not the steady state
     int frames = static_cast<int>(kSeconds / kStep);
     for (int f = 0; f < frames; ++f) {
-      for (Mover* mover : movers) mover->speed = static_cast<float>(f);  // every object, every frame
+      // Every object, every frame, each its own value (equal ones would go as repeats).
+      for (std::size_t i = 0; i < movers.size(); ++i)
+        movers[i]->speed = static_cast<float>(f) + 0.001f * static_cast<float>(i);
       server.Step(kStep);
       client.Step(kStep);
     }

@@ -130,8 +130,11 @@ BENCHMARK(BM_MovingObjects)
     ->Iterations(1);
 
 // 200 objects each changing one replicated float every frame (sent at its 10 Hz rate).
+// distinct:0 gives them all the same value (a batch sends it once and repeats it), distinct:1
+// each its own.
 void BM_ChangingFloats(benchmark::State& state) {
   constexpr int kObjects = 200;
+  const bool distinct = state.range(0) != 0;
   for (auto _ : state) {
     EngineRoom room;
     if (!room.Start(kObjects, false)) {
@@ -141,13 +144,20 @@ void BM_ChangingFloats(benchmark::State& state) {
     float value = 0;
     auto change = [&] {
       value += 1;
-      for (SceneObject* object : room.objects) object->GetComponent<Gauge>()->value = value;
+      float offset = 0;
+      for (SceneObject* object : room.objects)
+        object->GetComponent<Gauge>()->value = value + (distinct ? offset++ * 0.001f : 0.f);
       room.Frame();
     };
     Measure(state, {room.relay.get()}, change);
   }
 }
-BENCHMARK(BM_ChangingFloats)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChangingFloats)
+    ->ArgName("distinct")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // --- the game ----------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@ namespace tamo::engine {
 
 // Where an object of the compact form starts: on the ground plane (y = 0) within the
 // snapshots' world extent, facing along a heading. x and z are 16 bits each over the extent
-// (7.8 mm a step), the heading 16 bits of a turn (0.0055 degrees a step).
+// (15.6 mm a step), the heading 16 bits of a turn (0.0055 degrees a step).
 struct CompactPose {
   std::uint16_t x = 0, z = 0, heading = 0;
 
@@ -34,12 +34,16 @@ struct CompactSpawn {
 inline constexpr std::size_t kMaxCompactTemplates = 256;
 
 // Server -> client, reliable, on the spawns' channel: the compact objects that appeared and
-// went for one client in one frame. First the templates new to the connection's table (each
-// gets the next index), then the spawns and the removals, each in ascending network id order
-// with the id sent as the difference to the one before. A spawn costs 7 bytes: one packed
-// byte for the id difference with the table index below it, and the pose. Removals go as runs
-// of consecutive ids (bullets fired together end together): the difference with a run flag
-// below it, and the run's length when it is longer than one.
+// went for one client since the last batch. First the templates new to the connection's table
+// (each gets the next index), then the spawns and the removals, each in ascending network id
+// order with ids sent as differences to the one before.
+// Spawns: their count, then (when there are any) the corner of their box on the ground grid
+// and the bits an offset from it takes, then runs of consecutive ids of one template (the
+// difference to the run before with the table index below it, and the run's length less
+// one), then each spawn's x and z offsets and its heading (16 bits) packed as bits. Bullets
+// fired together are a run, and a room 20 m across takes 12 bits an offset: 5 bytes a spawn.
+// Removals go as runs of consecutive ids (bullets fired together end together): the
+// difference with a run flag below it, and the run's length when it is longer than one.
 struct CompactSpawnsMessage {
   static constexpr MessageKind kKind = MessageKind::CompactSpawns;
   static constexpr std::size_t kMaxEntries = 8192;
@@ -60,20 +64,21 @@ struct CompactSpawnsMessage {
     std::uint32_t count = static_cast<std::uint32_t>(spawns.size());
     if (!s.Packed(count)) return false;
     if (count > kMaxEntries) return s.Fail("too many compact spawns");
-    if constexpr (S::IsReading) spawns.resize(count);
-    std::uint32_t previous = 0;
-    for (CompactSpawn& spawn : spawns) {
-      if (!SerializeSpawn(s, spawn, previous)) return false;
-      previous = spawn.netId;
-    }
+    if (count && !SerializeSpawns(s, count)) return false;
     if (!SerializeRemovals(s)) return false;
     if (spawns.empty() && removals.empty()) return s.Fail("a batch without spawns or removals");
     return true;
   }
 
  private:
-  // Table indices below this go in the id's packed integer; this value says a packed rest follows.
+  // Table indices below this go in the run's packed integer; this value says a packed rest follows.
   static constexpr std::uint32_t kInlineIndices = 7;
+
+  // The corner, the offsets' bits and the runs; the poses as bits (CompactSpawnMessage.cpp).
+  bool WriteSpawns(NetWriter& s) const;
+  bool ReadSpawns(NetReader& s, std::uint32_t count);
+  bool SerializeSpawns(NetWriter& s, std::uint32_t) { return WriteSpawns(s); }
+  bool SerializeSpawns(NetReader& s, std::uint32_t count) { return ReadSpawns(s, count); }
 
   template <class S>
   static bool NextId(S& s, std::uint32_t previous, std::uint64_t delta, std::uint32_t& netId) {
@@ -115,23 +120,6 @@ struct CompactSpawnsMessage {
       previous = removals[done - 1];
     }
     return true;
-  }
-
-  template <class S>
-  static bool SerializeSpawn(S& s, CompactSpawn& spawn, std::uint32_t previous) {
-    std::uint64_t head = (std::uint64_t{spawn.netId - previous} << 3) |
-                         (spawn.templateIndex < kInlineIndices ? spawn.templateIndex : kInlineIndices);
-    if (!s.Packed(head) || !NextId(s, previous, head >> 3, spawn.netId)) return false;
-    if constexpr (S::IsReading) spawn.templateIndex = static_cast<std::uint32_t>(head & 7);
-    if ((head & 7) == kInlineIndices) {
-      std::uint32_t beyond = spawn.templateIndex - kInlineIndices;
-      if (!s.Packed(beyond)) return false;
-      if constexpr (S::IsReading) {
-        if (beyond >= kMaxCompactTemplates - kInlineIndices) return s.Fail("template index out of range");
-        spawn.templateIndex = kInlineIndices + beyond;
-      }
-    }
-    return s.UInt16(spawn.pose.x) && s.UInt16(spawn.pose.z) && s.UInt16(spawn.pose.heading);
   }
 };
 

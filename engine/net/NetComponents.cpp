@@ -15,6 +15,8 @@ void RegisterNetComponents(ComponentTypes& types) {
       .Field("clientAuthority", &NetworkTransform::clientAuthority)
       .Field("sendInterval", &NetworkTransform::sendInterval)
       .Field("interpolationDelay", &NetworkTransform::interpolationDelay)
+      .Field("nearDistance", &NetworkTransform::nearDistance)
+      .Field("farSendInterval", &NetworkTransform::farSendInterval)
       .Field("settleSeconds", &NetworkTransform::settleSeconds);
   types.Register<NetworkAnimator>("NetworkAnimator")
       .Field("animator", &NetworkAnimator::animator)

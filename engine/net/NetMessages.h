@@ -13,7 +13,7 @@
 namespace tamo::engine {
 
 // Raised whenever the wire form changes; a client of another version is turned away.
-inline constexpr std::uint32_t kNetProtocolVersion = 3;
+inline constexpr std::uint32_t kNetProtocolVersion = 4;
 inline constexpr std::size_t kMaxSceneName = 256;
 inline constexpr std::size_t kMaxAssetId = 64;
 // Loaded scenes a client may report, and networked behaviours one object may have.
@@ -151,7 +151,7 @@ struct StateMessage {
 };
 
 // The changes of one send tick to one client when more than one object changed: a packed
-// count, then for each object a packed length and a State message's body (without its kind).
+// count, then the objects (StatesBatch.h: a State message's body each, or a repeat of one).
 // The lengths let the client pass over an object it no longer has and read the rest.
 struct StatesMessage {
   static constexpr MessageKind kKind = MessageKind::States;

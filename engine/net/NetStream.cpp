@@ -214,4 +214,12 @@ bool NetReader::Blob(std::vector<std::uint8_t>& value, std::size_t maxLength) {
   return true;
 }
 
+bool NetReader::Raw(std::vector<std::uint8_t>& value, std::uint64_t length) {
+  if (length > Remaining()) return Fail("message is truncated");
+  value.assign(_bytes.begin() + static_cast<std::ptrdiff_t>(_offset),
+               _bytes.begin() + static_cast<std::ptrdiff_t>(_offset + length));
+  _offset += length;
+  return true;
+}
+
 }  // namespace tamo::engine

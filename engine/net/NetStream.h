@@ -78,6 +78,8 @@ class NetReader {
   bool Double(double& value);
   bool String(std::string& value, std::size_t maxLength);
   bool Blob(std::vector<std::uint8_t>& value, std::size_t maxLength);
+  // Exactly `length` bytes, with no length of their own on the wire.
+  bool Raw(std::vector<std::uint8_t>& value, std::uint64_t length);
 
   // Marks the stream failed with a reason (the first reason is kept).
   bool Fail(const char* reason);

@@ -99,6 +99,8 @@ class NetworkClient {
   void HandleDestroy(NetReader& reader);
   void HandleState(NetReader& reader);
   void HandleStates(NetReader& reader);
+  // The members of a State for that object, after its network id.
+  void ApplyState(std::uint32_t netId, NetReader& reader);
   void HandleSnapshot(NetReader& reader);
   void HandleCall(NetReader& reader, MessageKind kind);
   void HandleServerTransform(NetReader& reader);

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkState.h"
 #include "engine/net/NetworkTransform.h"
+#include "engine/net/StatesBatch.h"
 
 namespace tamo::engine {
 
@@ -188,9 +189,13 @@ void NetworkClient::RemoveObject(NetworkIdentity& identity) {
 void NetworkClient::HandleState(NetReader& reader) {
   StateMessage state;
   if (!state.Serialize(reader)) return Drop(MessageKind::State, reader.Error());
-  NetworkIdentity* identity = FindSpawned(state.netId);
-  if (!identity && DroppedHere(state.netId)) return;
-  if (!identity) return Drop(MessageKind::State, "unknown network id " + std::to_string(state.netId));
+  ApplyState(state.netId, reader);
+}
+
+void NetworkClient::ApplyState(std::uint32_t netId, NetReader& reader) {
+  NetworkIdentity* identity = FindSpawned(netId);
+  if (!identity && DroppedHere(netId)) return;
+  if (!identity) return Drop(MessageKind::State, "unknown network id " + std::to_string(netId));
   PendingChanges changes;
   if (!ReadObjectState(*identity, reader, false, changes) || !reader.ExpectEnd())
     return Drop(MessageKind::State, reader.Error() + " (" + identity->Describe() + ")");
@@ -198,17 +203,16 @@ void NetworkClient::HandleState(NetReader& reader) {
 }
 
 void NetworkClient::HandleStates(NetReader& reader) {
-  StatesMessage batch;
-  if (!batch.Serialize(reader)) return Drop(MessageKind::States, reader.Error());
-  // Each object's part is read on its own, as if it had come as a State message: one the
-  // client cannot read is dropped and the others still apply.
-  std::vector<std::uint8_t> body;
-  for (std::uint32_t i = 0; i < batch.count; ++i) {
-    if (!reader.Blob(body, reader.Remaining())) return Drop(MessageKind::States, reader.Error());
-    NetReader part(body, &_runtime);
-    HandleState(part);
+  // Read whole first: a batch whose framing is wrong applies nothing. Each object's part is
+  // then applied on its own, as if it had come as a State message: one the client cannot
+  // read is dropped and the others still apply.
+  StatesBatch batch;
+  if (!batch.Read(reader) || !reader.ExpectEnd()) return Drop(MessageKind::States, reader.Error());
+  for (const StatesBatch::Entry& entry : batch.entries) {
+    const std::vector<std::uint8_t>& body = batch.bodies[entry.written];
+    NetReader part(std::span<const std::uint8_t>(body).subspan(batch.tails[entry.written]), &_runtime);
+    ApplyState(entry.netId, part);
   }
-  if (!reader.ExpectEnd()) Drop(MessageKind::States, reader.Error());
 }
 
 void NetworkClient::HandleSnapshot(NetReader& reader) {

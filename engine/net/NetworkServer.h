@@ -15,6 +15,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkConnection.h"
+#include "engine/net/StatesBatch.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/SceneObject.h"
 
@@ -177,7 +178,7 @@ class NetworkServer {
   void FlushCompact(NetworkConnection& connection);
   void ShowToLocalClient(NetworkIdentity& identity);
   void SendChanges(double now);
-  void SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+  void SendStates(NetworkConnection& connection, const std::vector<StateDelta>& deltas,
                   std::span<const std::size_t> indices);
   void SendSnapshots(double now);
   void SendSnapshot(NetworkConnection& connection, SnapshotMessage& snapshot);

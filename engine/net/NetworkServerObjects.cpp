@@ -8,6 +8,7 @@
 #include "engine/net/NetworkSession.h"
 #include "engine/net/NetworkState.h"
 #include "engine/net/NetworkTransform.h"
+#include "engine/net/StatesBatch.h"
 #include "engine/scene/SceneManager.h"
 
 namespace tamo::engine {
@@ -234,8 +235,11 @@ void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
 void NetworkServer::Send() {
   if (!_active) return;
   double now = _runtime.Clock().UnscaledTime();
-  // The frame's compact batches go before its changes, which may be of the objects in them.
-  for (auto& [id, connection] : _connections) FlushCompact(*connection);
+  // Compact batches go with the snapshots' ticks, gathering a few frames into fewer datagrams
+  // (any reliable message sent meanwhile takes the waiting batch first, so nothing overtakes
+  // it), and before the changes, which may be of the objects in them.
+  if (now - _lastSnapshot >= snapshotInterval - 1e-9)
+    for (auto& [id, connection] : _connections) FlushCompact(*connection);
   SendChanges(now);
   SendSnapshots(now);
   if (_transport) _transport->Flush();
@@ -244,7 +248,7 @@ void NetworkServer::Send() {
 void NetworkServer::SendChanges(double now) {
   // Each changed object's delta is written once; every client then gets the deltas of the
   // objects it observes in one reliable message.
-  std::vector<NetWriter> deltas;
+  std::vector<StateDelta> deltas;
   std::map<ConnectionId, std::vector<std::size_t>> batches;
   for (NetworkIdentity* identity : SpawnedObjects()) {
     const auto& behaviours = identity->Behaviours();
@@ -259,9 +263,10 @@ void NetworkServer::SendChanges(double now) {
     bool remote = false;
     for (ConnectionId id : identity->_observers) remote = remote || id != kLocalConnection;
     if (remote) {
-      NetWriter delta(&_runtime);
-      StateMessage{identity->NetId()}.Serialize(delta);
-      WriteObjectState(*identity, delta, false, due);
+      StateDelta delta{identity->NetId(), NetWriter(&_runtime)};
+      StateMessage{identity->NetId()}.Serialize(delta.bytes);
+      delta.tail = delta.bytes.Size();
+      WriteObjectState(*identity, delta.bytes, false, due);
       for (ConnectionId id : identity->_observers)
         if (id != kLocalConnection) batches[id].push_back(deltas.size());
       deltas.push_back(std::move(delta));
@@ -278,9 +283,9 @@ void NetworkServer::SendChanges(double now) {
     // Batches stay well below the largest message: a burst of changes goes as several.
     std::size_t first = 0, bytes = 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
-      bytes += deltas[indices[i]].Size();
+      bytes += deltas[indices[i]].bytes.Size();
       bool last = i + 1 == indices.size();
-      if (!last && bytes + deltas[indices[i + 1]].Size() <= kStatesBudget) continue;
+      if (!last && bytes + deltas[indices[i + 1]].bytes.Size() <= kStatesBudget) continue;
       SendStates(*connection, deltas, std::span(indices).subspan(first, i + 1 - first));
       first = i + 1;
       bytes = 0;
@@ -288,22 +293,20 @@ void NetworkServer::SendChanges(double now) {
   }
 }
 
-void NetworkServer::SendStates(NetworkConnection& connection, const std::vector<NetWriter>& deltas,
+void NetworkServer::SendStates(NetworkConnection& connection, const std::vector<StateDelta>& deltas,
                                std::span<const std::size_t> indices) {
   NetWriter message(&_runtime);
   if (indices.size() == 1) {
     std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::State);
     message.Byte(kind);
-    message.Append(deltas[indices[0]].Bytes());
+    message.Append(deltas[indices[0]].bytes.Bytes());
   } else {
     std::uint8_t kind = static_cast<std::uint8_t>(MessageKind::States);
     message.Byte(kind);
-    StatesMessage{static_cast<std::uint32_t>(indices.size())}.Serialize(message);
-    for (std::size_t index : indices) {
-      std::uint64_t length = deltas[index].Size();
-      message.Packed(length);
-      message.Append(deltas[index].Bytes());
-    }
+    std::vector<const StateDelta*> batch;
+    batch.reserve(indices.size());
+    for (std::size_t index : indices) batch.push_back(&deltas[index]);
+    WriteStatesBatch(message, batch);
   }
   SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
 }

@@ -1,4 +1,8 @@
 // The server's snapshots: where the moving objects are, one message per client a send tick.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "engine/core/Runtime.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkServer.h"
@@ -32,7 +36,8 @@ struct DueTransform {
 void NetworkServer::SendSnapshots(double now) {
   if (now - _lastSnapshot < snapshotInterval - 1e-9) return;
   _lastSnapshot = now;
-  // Each transform due this tick is read once, in network id order.
+  // Each transform is read once a tick, in network id order; which client gets it this tick
+  // depends on its rate and how near that client's player is.
   std::vector<DueTransform> due;
   for (auto& [netId, ref] : _spawned) {
     NetworkIdentity* identity = ref.Get();
@@ -40,26 +45,36 @@ void NetworkServer::SendSnapshots(double now) {
     const auto& behaviours = identity->Behaviours();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
       auto* mover = dynamic_cast<NetworkTransform*>(behaviours[i]);
-      if (!mover || !mover->DueForSnapshot(now)) continue;
+      if (!mover) continue;
       Transform& transform = identity->Owner().GetTransform();
       due.push_back({identity, mover, static_cast<std::uint8_t>(i),
                      SnapshotPose::From(transform.Position(), transform.Rotation())});
     }
   }
   if (due.empty()) return;
+  const float tick = std::max(snapshotInterval, 1e-3f);
   for (auto& [id, connection] : _connections) {
     if (connection->IsLocal() || !connection->isReady || !connection->IsAuthenticated()) continue;
     SnapshotMessage snapshot;
     snapshot.time = now;
     connection->_snapshots.BeginTick();
+    std::optional<Vector3> viewer;
+    if (NetworkIdentity* player = connection->PlayerIdentity())
+      viewer = player->Owner().GetTransform().Position();
     std::size_t size = 0;
     for (const DueTransform& item : due) {
       if (!item.identity->_observers.contains(id)) continue;
       // The owner's device moves the object itself.
       if (item.mover->clientAuthority && item.identity->OwnerId() == id) continue;
-      std::optional<SnapshotEntry> entry = connection->_snapshots.EntryFor(
-          {item.identity->NetId(), item.component}, item.pose, item.mover->Teleports());
+      const SnapshotHistory::Key key{item.identity->NetId(), item.component};
+      const float interval = item.mover->SendIntervalFor(viewer ? &*viewer : nullptr);
+      const auto ticks = static_cast<std::uint32_t>(std::max(1.f, std::round(interval / tick)));
+      if (!connection->_snapshots.Due(key, ticks)) continue;
+      std::optional<SnapshotEntry> entry =
+          connection->_snapshots.EntryFor(key, item.pose, item.mover->Teleports(), ticks);
       if (!entry) continue;
+      entry->far = interval > item.mover->sendInterval;
+      entry->ticks = ticks;
       size += EstimatedSize(*entry);
       snapshot.entries.push_back(*entry);
       if (size >= kSnapshotBudget) {

@@ -53,10 +53,12 @@ void NetworkTransform::Teleport(Vector3 position, Quaternion rotation) {
   _lastSend = message.time;
 }
 
-bool NetworkTransform::DueForSnapshot(double now) {
-  if (now - _lastSend < sendInterval - 1e-9) return false;
-  _lastSend = now;
-  return true;
+float NetworkTransform::SendIntervalFor(const Vector3* viewer) const {
+  if (nearDistance <= 0 || !viewer) return sendInterval;
+  const Vector3 at = Owner().GetTransform().Position();
+  const float dx = at.x - viewer->x, dz = at.z - viewer->z;
+  if (dx * dx + dz * dz <= nearDistance * nearDistance) return sendInterval;
+  return std::max(sendInterval, farSendInterval);
 }
 
 void NetworkTransform::LateUpdate() {
@@ -105,11 +107,12 @@ void NetworkTransform::OnSnapshotEntry(double time, const SnapshotEntry& entry) 
     message.position = _buffer.back().position;
     message.rotation = _buffer.back().rotation;
   }
+  _far = entry.far;
   if (entry.resumed) {
     // It stood where it was until one interval ago; without this it would seem to set off
     // as soon as it stopped.
     TransformMessage rest = message;
-    rest.time = time - sendInterval;
+    rest.time = time - ShownInterval();
     OnServerSnapshot(rest);
   }
   if (entry.hasPosition) message.position = entry.pose.Position();
@@ -124,14 +127,18 @@ void NetworkTransform::OnClientSnapshot(const TransformMessage& message) {
 
 void NetworkTransform::Update() {
   if (IsServer() || !IsClient() || OwnerMoves() || _buffer.empty()) return;
-  double target = _buffer.back().time - interpolationDelay;
+  // Far objects come less often, so they are shown further behind to keep a snapshot ahead.
+  const double delay = interpolationDelay + (ShownInterval() - sendInterval);
+  double target = _buffer.back().time - delay;
   if (!_playing || std::abs(_playback - target) > 1.0) {
     _playback = target;
     _playing = true;
   } else {
-    // Follow the snapshots' clock, easing out drift from uneven arrival.
-    _playback += runtime().Clock().UnscaledDeltaTime();
-    _playback += (target - _playback) * 0.1;
+    // Follow the snapshots' clock, easing out drift from uneven arrival; when the delay
+    // changes (near to far and back) the copy runs between half and twice its pace until it
+    // is there, and never backwards.
+    const double dt = runtime().Clock().UnscaledDeltaTime();
+    _playback += dt + std::clamp((target - _playback) * 0.1, -0.5 * dt, dt);
   }
   while (_buffer.size() > 2 && _buffer[1].time <= _playback) _buffer.pop_front();
   const Snapshot& from = _buffer.front();

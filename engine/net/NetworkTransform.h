@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 
@@ -24,6 +25,10 @@ class NetworkTransform : public NetworkBehaviour {
   float sendInterval = 0.05f;
   // How far behind the newest snapshot a client shows the object.
   float interpolationDelay = 0.1f;
+  // Interest: a client whose player is farther away than this (on the ground plane) gets the
+  // object only every farSendInterval, and shows it that much further behind. 0: always near.
+  float nearDistance = 0;
+  float farSendInterval = 0.4f;
   // The owner's device still sends a resting object this long after it last moved (the
   // unreliable channel may have lost the last move).
   float settleSeconds = 0.5f;
@@ -35,9 +40,11 @@ class NetworkTransform : public NetworkBehaviour {
   void Update() override;
   void LateUpdate() override;
 
-  // Server: the object is due in this tick's snapshots (at most once every sendInterval).
-  bool DueForSnapshot(double now);
   std::uint8_t Teleports() const { return _teleports; }
+  // Server: seconds between two sends to a client whose player stands there (none: near).
+  float SendIntervalFor(const Vector3* viewer) const;
+  // Client: the snapshots come at the far rate.
+  bool IsFar() const { return _far; }
 
   void OnServerSnapshot(const TransformMessage& message);
   // An entry of a server snapshot taken at `time`; parts it leaves out are unchanged.
@@ -53,6 +60,7 @@ class NetworkTransform : public NetworkBehaviour {
   };
 
   bool OwnerMoves() const { return clientAuthority && HasAuthority(); }
+  float ShownInterval() const { return _far ? std::max(farSendInterval, sendInterval) : sendInterval; }
   TransformMessage Current(MessageKind kind) const;
   bool NewerTeleport(std::uint8_t teleports) const;
   void Snap(Vector3 position, Quaternion rotation);
@@ -65,6 +73,7 @@ class NetworkTransform : public NetworkBehaviour {
   Vector3 _lastPosition;
   Quaternion _lastRotation;
   bool _known = false;
+  bool _far = false;
   std::uint8_t _teleports = 0;
 };
 

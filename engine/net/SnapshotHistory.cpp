@@ -10,7 +10,7 @@ void SnapshotHistory::SetBaseline(Key key, const SnapshotPose& pose) {
 }
 
 std::optional<SnapshotEntry> SnapshotHistory::EntryFor(Key key, const SnapshotPose& pose,
-                                                       std::uint8_t teleports) const {
+                                                       std::uint8_t teleports, std::uint32_t ticks) const {
   SnapshotEntry entry;
   entry.netId = key.first;
   entry.component = key.second;
@@ -25,7 +25,9 @@ std::optional<SnapshotEntry> SnapshotHistory::EntryFor(Key key, const SnapshotPo
   entry.hasPosition = !pose.SamePosition(known.pose) || known.positionSent > known.positionAcked;
   entry.hasRotation = !pose.SameRotation(known.pose) || known.rotationSent > known.rotationAcked;
   if (!entry.hasPosition && !entry.hasRotation) return std::nullopt;
-  entry.resumed = known.lastTick + 1 < _tick;
+  // Left out of a tick it was due in: it rested. A change of rate moves its ticks, so the
+  // longer of the two spacings counts.
+  entry.resumed = known.lastTick + std::max(ticks, known.lastTicks) < _tick;
   return entry;
 }
 
@@ -36,6 +38,7 @@ std::uint32_t SnapshotHistory::Record(const std::vector<SnapshotEntry>& entries)
     if (entry.hasPosition) known.positionSent = sequence;
     if (entry.hasRotation) known.rotationSent = sequence;
     known.lastTick = _tick;
+    known.lastTicks = entry.ticks;
   }
   _sent.push_back({sequence, entries});
   if (_sent.size() > kMaxUnacknowledged) _sent.pop_front();

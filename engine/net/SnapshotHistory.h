@@ -25,8 +25,13 @@ class SnapshotHistory {
   void BeginTick() { ++_tick; }
   // The client has this pose of the transform: it was sent with the object's spawn.
   void SetBaseline(Key key, const SnapshotPose& pose);
-  // The entry this client needs for the transform now, or nothing when it has the pose.
-  std::optional<SnapshotEntry> EntryFor(Key key, const SnapshotPose& pose, std::uint8_t teleports) const;
+  // Whether the transform is due this tick when it goes every `ticks` send ticks. Network
+  // ids spread transforms of one rate over the ticks, so each snapshot carries a share.
+  bool Due(Key key, std::uint32_t ticks) const { return ticks <= 1 || (_tick + key.first) % ticks == 0; }
+  // The entry this client needs for the transform now, or nothing when it has the pose;
+  // `ticks` is how many send ticks apart it goes now.
+  std::optional<SnapshotEntry> EntryFor(Key key, const SnapshotPose& pose, std::uint8_t teleports,
+                                        std::uint32_t ticks = 1) const;
   // Records a snapshot about to go out; returns its sequence number.
   std::uint32_t Record(const std::vector<SnapshotEntry>& entries);
   // The client has the snapshot: what it carried is now the client's known state.
@@ -40,7 +45,8 @@ class SnapshotHistory {
     SnapshotPose pose;  // acknowledged
     std::uint32_t positionAcked = 0, rotationAcked = 0;
     std::uint32_t positionSent = 0, rotationSent = 0;
-    std::uint64_t lastTick = 0;  // the send tick that last included it
+    std::uint64_t lastTick = 0;   // the send tick that last included it
+    std::uint32_t lastTicks = 1;  // how many ticks apart it went then
   };
   struct Sent {
     std::uint32_t sequence;

@@ -14,8 +14,9 @@ namespace tamo::engine {
 // around the up axis; a height other than 0, a position outside the extent or a rotation
 // that is not a pure heading travel as full floats, so no position is ever clamped.
 struct SnapshotPose {
-  // The rooms are 20 m across; this leaves room for far larger ones at 7.8 mm a step.
-  static constexpr float kWorldExtent = 256.f;
+  // The rooms are 20 m across and lie side by side along x up to about 385 m from the origin:
+  // this takes them all, at 15.6 mm a step.
+  static constexpr float kWorldExtent = 512.f;
   static constexpr float kPositionStep = 2 * kWorldExtent / 65535.f;
   static constexpr float kHeadingStep = 360.f / 65536.f;  // degrees
 
@@ -48,6 +49,11 @@ struct SnapshotEntry {
   // It rested (left out of the tick before): the client holds it still until one send
   // interval before this snapshot instead of creeping towards it from where it stopped.
   bool resumed = false;
+  // The client gets it at the far rate (it is away from the client's player), so shows it
+  // further behind.
+  bool far = false;
+  // Server only, not sent: how many send ticks apart it goes to this client now.
+  std::uint32_t ticks = 1;
 };
 
 // Server -> client, unreliable: the moving objects of one send tick, with one timestamp.
@@ -81,7 +87,8 @@ struct SnapshotMessage {
     kHeight = 4,
     kExact = 8,
     kFull = 16,
-    kResumed = 32
+    kResumed = 32,
+    kFar = 64
   };
 
   template <class S>
@@ -95,6 +102,7 @@ struct SnapshotMessage {
       if (entry.hasPosition && pose.exactPosition) extended |= kExact;
       if (entry.hasRotation && pose.fullRotation) extended |= kFull;
       if (entry.resumed) extended |= kResumed;
+      if (entry.far) extended |= kFar;
     }
     std::uint64_t head = (std::uint64_t{entry.netId - previous} << 3) | (entry.hasPosition ? kPosition : 0) |
                          (entry.hasRotation ? kRotation : 0) | (extended ? kExtended : 0);
@@ -110,7 +118,7 @@ struct SnapshotMessage {
     if ((head & kExtended) && !s.Byte(extended)) return false;
     if constexpr (S::IsReading) {
       if ((head & kExtended) && extended == 0) return s.Fail("empty snapshot extension");
-      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull | kResumed))
+      if (extended & ~(kComponent | kTeleports | kHeight | kExact | kFull | kResumed | kFar))
         return s.Fail("unknown snapshot extension");
       if (((extended & (kHeight | kExact)) && !entry.hasPosition) ||
           ((extended & kFull) && !entry.hasRotation))
@@ -118,6 +126,7 @@ struct SnapshotMessage {
       pose.exactPosition = extended & kExact;
       pose.fullRotation = extended & kFull;
       entry.resumed = extended & kResumed;
+      entry.far = extended & kFar;
     }
     if ((extended & kComponent) && !s.Byte(entry.component)) return false;
     if ((extended & kTeleports) && !s.Byte(entry.teleports)) return false;

@@ -7,6 +7,9 @@
 namespace tamo::engine::nettest {
 namespace {
 
+// Compact batches go out with the snapshots' send tick: three frames.
+constexpr int kTick = 3;
+
 constexpr const char* kShotAsset = "5407000000000000000000000000beef";
 constexpr const char* kOtherShotAsset = "5407000000000000000000000000f00d";
 constexpr float kHeadingTolerance = 360.f / 65536.f / 2 + 1e-3f;  // degrees
@@ -99,8 +102,8 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
       {"last inline index", 2, 6, {3.21f, 0, -9.87f}, 123.4f},
       {"first index past the inline ones", 3, 7, {-0.004f, 0, 0.004f}, -90},
       {"last index of the table", 1000, 255, {10.4f, 0, -10.4f}, 359.999f},
-      {"the extent's corners", 70000, 1, {256, 0, -256}, 180},
-      {"the other corner", 70001, 2, {-256, 0, 256}, -179.99f},
+      {"the extent's corners", 70000, 1, {512, 0, -512}, 180},
+      {"the other corner", 70001, 2, {-512, 0, 512}, -179.99f},
       {"the largest id", 0xffffffffu, 3, {1, 0, 1}, 45},
   };
   CompactSpawnsMessage sent;
@@ -128,10 +131,23 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
     EXPECT_NEAR(position.z, c.position.z, kPositionTolerance);
     EXPECT_LE(AngleDifference(HeadingDegrees(got.spawns[i].pose.Rotation()), c.yaw), kHeadingTolerance);
   }
-  // A run of consecutive bullets of one template: seven bytes each.
+  // A run of consecutive bullets of one template over a room 20 m across: five bytes each
+  // (12 bits an offset), after the corner, the width and the run.
   CompactSpawnsMessage run;
-  for (std::uint32_t id = 1; id <= 100; ++id) run.spawns.push_back({id, 0, *CompactPose::From({}, {})});
-  EXPECT_LE(EncodeMessage(run).Size(), 4 + 100 * 7u);
+  for (std::uint32_t id = 1; id <= 100; ++id) {
+    const float along = 0.2f * static_cast<float>(id) - 10;
+    run.spawns.push_back({id, 0, *CompactPose::From({along, 0, -along}, Quaternion::Euler(0, along, 0))});
+  }
+  NetWriter runBytes = EncodeMessage(run);
+  EXPECT_LE(runBytes.Size(), 1 + 2 + 5 + 4 + 100 * 5u + 1);
+  CompactSpawnsMessage runGot = Decode(runBytes.Bytes());
+  ASSERT_EQ(runGot.spawns.size(), 100u);
+  for (std::size_t i = 0; i < 100; ++i) {
+    EXPECT_EQ(runGot.spawns[i].netId, run.spawns[i].netId);
+    EXPECT_EQ(runGot.spawns[i].pose.x, run.spawns[i].pose.x);
+    EXPECT_EQ(runGot.spawns[i].pose.z, run.spawns[i].pose.z);
+    EXPECT_EQ(runGot.spawns[i].pose.heading, run.spawns[i].pose.heading);
+  }
   // and they end together: one run.
   CompactSpawnsMessage ended;
   for (std::uint32_t id = 1; id <= 100; ++id) ended.removals.push_back(id);
@@ -148,7 +164,7 @@ TEST(CompactSpawnsMessage, StartsThatDoNotFitTheGroundPlaneAreNotCompact) {
   };
   std::vector<Case> cases{
       {"raised", {1, 0.5f, 1}, Quaternion::Identity()},
-      {"beyond the extent", {256.5f, 0, 0}, Quaternion::Identity()},
+      {"beyond the extent", {512.5f, 0, 0}, Quaternion::Identity()},
       {"not finite", {std::nanf(""), 0, 0}, Quaternion::Identity()},
       {"tilted", {1, 0, 1}, Quaternion::Euler(20, 0, 0)},
   };
@@ -164,9 +180,14 @@ TEST(CompactSpawnsMessage, MalformedBatchesAreRefusedWithTheirReason) {
     return w.Take();
   };
   auto packed = [](NetWriter& w, std::uint64_t value) { w.Packed(value); };
-  auto pose = [](NetWriter& w) {
+  // The spawns' corner on the grid and the bits of an offset.
+  auto corner = [](NetWriter& w, std::uint16_t x, std::uint8_t bits) {
     std::uint16_t zero = 0;
-    w.UInt16(zero), w.UInt16(zero), w.UInt16(zero);
+    w.UInt16(x), w.UInt16(zero), w.Byte(bits);
+  };
+  auto pose = [](NetWriter& w) {  // with no offset bits: just the heading
+    std::uint16_t zero = 0;
+    w.UInt16(zero);
   };
   struct Case {
     const char* what;
@@ -182,13 +203,48 @@ TEST(CompactSpawnsMessage, MalformedBatchesAreRefusedWithTheirReason) {
        "too many compact spawns"},
       {"removals beyond the cap", bytes([&](NetWriter& w) { packed(w, 0), packed(w, 0), packed(w, 9000); }),
        "too many compact removals"},
-      {"more spawns counted than sent",
-       bytes([&](NetWriter& w) { packed(w, 0), packed(w, 2), packed(w, 1 << 3), pose(w); }), "truncated"},
+      {"more spawns counted than sent", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 2), corner(w, 0, 0), packed(w, 1), packed(w, 1 << 3);
+       }),
+       "truncated"},
+      {"poses cut short", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 2), corner(w, 0, 0), packed(w, 1), packed(w, 1 << 3), packed(w, 1), pose(w);
+       }),
+       "truncated"},
+      {"runs longer than the spawns", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 1), corner(w, 0, 0), packed(w, 1), packed(w, 1 << 3), packed(w, 1), pose(w);
+       }),
+       "runs that do not add up"},
+      {"more runs than spawns", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 1), corner(w, 0, 0), packed(w, 2), packed(w, 1 << 3), packed(w, 0);
+       }),
+       "runs that do not add up"},
+      {"offsets wider than the grid", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 1), corner(w, 0, 17), packed(w, 1), packed(w, 1 << 3), packed(w, 0);
+       }),
+       "wider than 16 bits"},
+      {"a start past the extent", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 1), corner(w, 0xffff, 1), packed(w, 1), packed(w, 1 << 3), packed(w, 0);
+         std::uint8_t offsets = 1, heading = 0;  // x offset 1, z offset 0, then the heading
+         w.Byte(offsets), w.Byte(heading), w.Byte(heading);
+       }),
+       "beyond the extent"},
       {"an id twice",
        bytes([&](NetWriter& w) { packed(w, 0), packed(w, 0), packed(w, 2), packed(w, 4), packed(w, 0); }),
        "not in ascending order"},
+      {"a run of spawns at the same id", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 2), corner(w, 0, 0), packed(w, 2), packed(w, 1 << 3), packed(w, 0),
+             packed(w, 0), packed(w, 0);
+       }),
+       "not in ascending order"},
       {"an id past 32 bits", bytes([&](NetWriter& w) {
-         packed(w, 0), packed(w, 1), packed(w, 0x1ffffffffull << 3), pose(w), packed(w, 0);
+         packed(w, 0), packed(w, 1), corner(w, 0, 0), packed(w, 1), packed(w, 0x1ffffffffull << 3),
+             packed(w, 0);
+       }),
+       "network id out of range"},
+      {"a run past 32 bits of id", bytes([&](NetWriter& w) {
+         packed(w, 0), packed(w, 2), corner(w, 0, 0), packed(w, 1), packed(w, 0xffffffffull << 3),
+             packed(w, 1);
        }),
        "network id out of range"},
       {"a run of removals past their count", bytes([&](NetWriter& w) {
@@ -200,7 +256,7 @@ TEST(CompactSpawnsMessage, MalformedBatchesAreRefusedWithTheirReason) {
        }),
        "network id out of range"},
       {"an index past the table's size", bytes([&](NetWriter& w) {
-         packed(w, 0), packed(w, 1), packed(w, (1 << 3) | 7), packed(w, 249), pose(w), packed(w, 0);
+         packed(w, 0), packed(w, 1), corner(w, 0, 0), packed(w, 1), packed(w, (1 << 3) | 7), packed(w, 249);
        }),
        "template index out of range"},
   };
@@ -219,13 +275,15 @@ TEST(CompactSpawns, FiveHundredShotsOfOneFrameArriveAsOneMessageWithTheirStarts)
   for (int i = 0; i < 500; ++i)
     shots.push_back(s.Fire({-10 + 0.04f * static_cast<float>(i), 0, 10 - 0.03f * static_cast<float>(i)},
                            static_cast<float>(i) * 0.72f - 180, i % 3 ? kShotAsset : kOtherShotAsset));
-  s.Step();
+  s.Step(kTick);
   EXPECT_EQ(s.Sent(MessageKind::CompactSpawns).size(), 1u);
   EXPECT_TRUE(s.Sent(MessageKind::Spawn).empty());
   // The templates go once, with the first batch that uses them.
   CompactSpawnsMessage batch = Decode(s.Sent(MessageKind::CompactSpawns)[0].bytes);
   EXPECT_EQ(batch.newTemplates.size(), 2u);
-  EXPECT_LE(s.Sent(MessageKind::CompactSpawns)[0].bytes.size(), 500 * 7 + 80u);
+  // Five bytes a shot (12 bits an offset in a 20 m room); the two templates alternate, so
+  // runs of one or two ids, two bytes each.
+  EXPECT_LE(s.Sent(MessageKind::CompactSpawns)[0].bytes.size(), 500 * 5 + 334 * 2 + 80u);
 
   ASSERT_EQ(s.ClientShots().size(), 500u);
   for (SceneObject* server : shots) {
@@ -245,7 +303,7 @@ TEST(CompactSpawns, FiveHundredShotsOfOneFrameArriveAsOneMessageWithTheirStarts)
   // The next frame's shot refers to the table the client has by now.
   s.recorder->sent.clear();
   s.Fire({1, 0, 1}, 0, kOtherShotAsset);
-  s.Step();
+  s.Step(kTick);
   ASSERT_EQ(s.Sent(MessageKind::CompactSpawns).size(), 1u);
   EXPECT_TRUE(Decode(s.Sent(MessageKind::CompactSpawns)[0].bytes).newTemplates.empty());
   EXPECT_EQ(s.ClientShots().size(), 501u);
@@ -256,7 +314,7 @@ TEST(CompactSpawns, RemovalsGoInTheFramesBatchAndShotsThatComeAndGoInOneFrameAre
   ShotSession s;
   std::vector<SceneObject*> older;
   for (int i = 0; i < 20; ++i) older.push_back(s.Fire({static_cast<float>(i), 0, 0}, 90));
-  s.Step();
+  s.Step(kTick);
   ASSERT_EQ(s.ClientShots().size(), 20u);
   s.recorder->sent.clear();
   {
@@ -266,7 +324,7 @@ TEST(CompactSpawns, RemovalsGoInTheFramesBatchAndShotsThatComeAndGoInOneFrameAre
     for (int i = 0; i < 5; ++i) s.host->Server().Destroy(s.Fire({0, 0, static_cast<float>(i)}, 0));
   }
   SceneObject* kept = s.Fire({3, 0, 3}, 0);
-  s.Step();
+  s.Step(kTick);
   ASSERT_EQ(s.Sent(MessageKind::CompactSpawns).size(), 1u);
   EXPECT_TRUE(s.Sent(MessageKind::Destroy).empty());
   CompactSpawnsMessage batch = Decode(s.Sent(MessageKind::CompactSpawns)[0].bytes);
@@ -298,19 +356,19 @@ TEST(CompactSpawns, AClientThatDroppedItsCopyTakesTheServersRemovalQuietly) {
   ShotSession s;
   SceneObject* first = s.Fire({1, 0, 0}, 0);
   SceneObject* second = s.Fire({2, 0, 0}, 0);
-  s.Step();
+  s.Step(kTick);
   std::uint32_t firstId = first->GetComponent<NetworkIdentity>()->NetId();
   std::uint32_t secondId = second->GetComponent<NetworkIdentity>()->NetId();
   // The client's copies end early (a contact there): one by itself, one in the middle of a
   // change the server sends meanwhile.
   s.Client().runtime.Destroy(&s.ClientShot(firstId)->Owner());
   s.Client().runtime.Destroy(&s.ClientShot(secondId)->Owner());
-  s.Step();
+  s.Step(kTick);
   {
     Runtime::Scope scope(s.host->runtime);
     second->GetComponent<TestShot>()->charge = 0.25f;
   }
-  s.Step();
+  s.Step(kTick);
   {
     Runtime::Scope scope(s.host->runtime);
     s.host->Server().Destroy(first);
@@ -331,7 +389,7 @@ TEST(CompactSpawns, AClientThatDroppedItsCopyTakesTheServersRemovalQuietly) {
 TEST(CompactSpawns, AHostileBatchIsDroppedWholeOrPassedOverWithOneLine) {
   ShotSession s;
   s.Fire({1, 0, 1}, 0);
-  s.Step();
+  s.Step(kTick);
   ASSERT_EQ(s.ClientShots().size(), 1u);
   std::size_t knownTemplates = 1;  // the server's table for this client has the first shot's
   auto pose = *CompactPose::From({5, 0, 5}, Quaternion::Identity());
@@ -361,7 +419,7 @@ TEST(CompactSpawns, AHostileBatchIsDroppedWholeOrPassedOverWithOneLine) {
   // Nothing was made, and the table still reads as the server's: its next shot arrives.
   EXPECT_EQ(s.ClientShots().size(), 1u);
   s.Fire({2, 0, 2}, 0);
-  s.Step();
+  s.Step(kTick);
   EXPECT_EQ(s.ClientShots().size(), 2u);
 }
 

@@ -23,7 +23,7 @@ constexpr const char* kCrate = R"({
     "components": [
       {"type": "NetworkIdentity"},
       {"type": "NetworkTransform", "clientAuthority": true, "sendInterval": 0.2, "interpolationDelay": 0.25,
-       "settleSeconds": 2},
+       "settleSeconds": 2, "nearDistance": 12, "farSendInterval": 0.6},
       {"type": "NetworkAnimator", "clientAuthority": true, "syncInterval": 0.5}
     ]
   }
@@ -52,6 +52,8 @@ TEST(NetworkContent, AuthoredNetworkedTemplateSpawnsOnClientsFromItsAssetId) {
   EXPECT_FLOAT_EQ(mover->sendInterval, 0.2f);
   EXPECT_FLOAT_EQ(mover->interpolationDelay, 0.25f);
   EXPECT_FLOAT_EQ(mover->settleSeconds, 2.f);
+  EXPECT_FLOAT_EQ(mover->nearDistance, 12.f);
+  EXPECT_FLOAT_EQ(mover->farSendInterval, 0.6f);
   auto* animator = crate->GetComponent<NetworkAnimator>();
   ASSERT_NE(animator, nullptr);
   EXPECT_TRUE(animator->clientAuthority);

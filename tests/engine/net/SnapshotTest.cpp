@@ -24,10 +24,10 @@ TEST(SnapshotPose, KeepsThePoseWithinItsStepsAndWhatDoesNotFitInFull) {
   Quaternion tilted = Quaternion::Euler(30, 45, 0);
   std::vector<Case> cases{
       {"on the ground plane", {3.21f, 0, -9.87f}, Quaternion::Euler(0, 123.4f, 0), false, false},
-      {"at the extent's corner", {256, 0, -256}, Quaternion::Identity(), false, false},
+      {"at the extent's corner", {512, 0, -512}, Quaternion::Identity(), false, false},
       {"raised", {1, 2.5f, 1}, Quaternion::Euler(0, -90, 0), false, false},
       {"a heading just short of a full turn", {0, 0, 0}, Quaternion::Euler(0, 359.999f, 0), false, false},
-      {"beyond the extent", {300.5f, 0, 2}, Quaternion::Identity(), true, false},
+      {"beyond the extent", {600.5f, 0, 2}, Quaternion::Identity(), true, false},
       {"tilted", {1, 0, 1}, tilted, false, true},
   };
   for (const Case& c : cases) {
@@ -55,6 +55,7 @@ TEST(SnapshotMessageForm, EntriesRoundTripAndMalformedOnesAreRefused) {
   sent.time = 12.5;
   SnapshotPose pose = SnapshotPose::From({1, 0, 2}, Quaternion::Euler(0, 10, 0));
   sent.entries = {{3, 0, 0, true, false, pose}, {3, 2, 5, false, true, pose}, {900, 0, 0, true, true, pose}};
+  sent.entries[0].far = true;
   NetWriter writer = EncodeMessage(sent);
   SnapshotMessage got = Decode(writer.Bytes());
   EXPECT_EQ(got.sequence, 300u);
@@ -65,8 +66,10 @@ TEST(SnapshotMessageForm, EntriesRoundTripAndMalformedOnesAreRefused) {
   EXPECT_EQ(got.entries[1].teleports, 5);
   EXPECT_FALSE(got.entries[1].hasPosition);
   EXPECT_EQ(got.entries[2].netId, 900u);
+  EXPECT_TRUE(got.entries[0].far);
+  EXPECT_FALSE(got.entries[1].far || got.entries[2].far);
   // Ids go as differences with the flags below them: a few bytes an entry besides its coordinates.
-  EXPECT_EQ(writer.Size(), 1 + 2 + 8 + 1 + (1 + 4) + (1 + 1 + 2 + 2) + (2 + 4 + 2));
+  EXPECT_EQ(writer.Size(), 1 + 2 + 8 + 1 + (1 + 1 + 4) + (1 + 1 + 2 + 2) + (2 + 4 + 2));
 
   auto bytes = [](std::initializer_list<std::uint8_t> body) {
     std::vector<std::uint8_t> message{static_cast<std::uint8_t>(MessageKind::Snapshot), 1};  // sequence 1
@@ -83,7 +86,7 @@ TEST(SnapshotMessageForm, EntriesRoundTripAndMalformedOnesAreRefused) {
       {"truncated coordinates", bytes({1, (1 << 3) | 1, 0, 0, 0}), "truncated"},
       {"network id 0", bytes({1, 2, 0, 0}), "network id 0"},
       {"height without a position", bytes({1, (1 << 3) | 2 | 4, 4, 0, 0}), "part that is not there"},
-      {"unknown extension", bytes({1, (1 << 3) | 4, 64}), "unknown snapshot extension"},
+      {"unknown extension", bytes({1, (1 << 3) | 4, 128}), "unknown snapshot extension"},
       {"empty extension", bytes({1, (1 << 3) | 4, 0}), "empty snapshot extension"},
       {"too many entries", bytes({0x81, 0x40}), "too many snapshot entries"},
   };
