@@ -1,7 +1,7 @@
 // The real executable in a real window: under Xvfb with Mesa's software OpenGL it hosts a
 // match (its bot answers the skill choice offered at the start, which would cover the
 // room), draws the start room and saves its last frame; the picture is then checked by
-// its statistics (how much floor, wall and player colour there is, and where), never
+// its statistics (how much floor, wall, player and HUD colour there is, and where), never
 // against a stored image.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using xsession::FindOnPath;
 using xsession::Near;
 using xsession::VirtualDisplay;
 
-TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
+TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
   std::filesystem::path xvfb = FindOnPath("Xvfb");
   if (xvfb.empty())
     GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the windowed run is not tried";
@@ -57,7 +57,7 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   ASSERT_TRUE(image) << error;
   ASSERT_EQ(image->width, 1280);
   ASSERT_EQ(image->height, 720);
-  std::size_t floor = 0, wall = 0, player = 0;
+  std::size_t floor = 0, wall = 0, player = 0, hudHealth = 0;
   double playerX = 0, playerY = 0;
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
@@ -65,6 +65,8 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
           &image->rgba[(static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4];
       if (Near(p, artgen::Palette::Floor)) ++floor;
       if (Near(p, artgen::Palette::Wall)) ++wall;
+      // The HUD's health bar stands in the top left corner.
+      if (x < 1280 / 3 && y < 720 / 6 && Near(p, artgen::Usual.health, 12)) ++hudHealth;
       if (Near(p, artgen::Palette::Player, 20)) {
         ++player;
         playerX += x;
@@ -75,6 +77,7 @@ TEST(WindowedRun, DrawsTheStartRoomWithThePlayerInTheMiddle) {
   const double total = 1280.0 * 720.0;
   EXPECT_GT(floor / total, 0.2) << "the room's floor fills much of the screen";
   EXPECT_GT(wall / total, 0.005) << "its walls show";
+  EXPECT_GT(hudHealth, 2000u) << "the HUD's health bar is drawn in its corner";
   ASSERT_GT(player, 300u) << "the host's own player is drawn";
   // The camera rig keeps to the room's middle across it and follows the player along it,
   // looking ahead from behind: the player stands on screen, a little above the middle.
