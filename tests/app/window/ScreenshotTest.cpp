@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/LogSink.h"
+#include "engine/prefs/PreferencesStore.h"
+#include "engine/prefs/Profile.h"
 #include "engine/render/AtlasImage.h"
 #include "tests/app/window/XSession.h"
 #include "tools/artgen/Palette.h"
@@ -21,14 +24,21 @@ using xsession::FindOnPath;
 using xsession::Near;
 using xsession::VirtualDisplay;
 
-TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
+// Each palette: the usual one and the one for colour-blind players, chosen in the settings.
+class WindowedRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
+  const bool colourBlind = GetParam();
+  const artgen::Colours& palette = colourBlind ? artgen::ColourBlind : artgen::Usual;
+  const artgen::Colours& other = colourBlind ? artgen::Usual : artgen::ColourBlind;
   std::filesystem::path xvfb = FindOnPath("Xvfb");
   if (xvfb.empty())
     GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the windowed run is not tried";
   VirtualDisplay display(xvfb);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
-  std::filesystem::path dir = std::filesystem::path(TAMO_TEST_OUTPUT) / "windowed-run";
+  std::filesystem::path dir =
+      std::filesystem::path(TAMO_TEST_OUTPUT) / (colourBlind ? "windowed-run-colour-blind" : "windowed-run");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::filesystem::path shot = dir / "start-room.png";
@@ -36,6 +46,12 @@ TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
   int port = 28200 + static_cast<int>(std::hash<std::string>{}(dir.string()) % 500);
   // The consent screen was answered before: nothing covers the room.
   xsession::GiveConsent(dir / "config", "window");
+  if (colourBlind) {
+    engine::LogSink sink;
+    engine::PreferencesStore prefs(engine::PreferencesPath("window", dir / "config"), sink);
+    prefs.SetString("ColourBlindPalette", "True");
+    ASSERT_TRUE(prefs.Save());
+  }
   // Mesa's driver and libdbus keep a few allocations to the end of the process; they are
   // the system's, so leak checking is off for this one run (address checks stay on).
   std::string command = "DISPLAY=" + display.Name() +
@@ -57,7 +73,7 @@ TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
   ASSERT_TRUE(image) << error;
   ASSERT_EQ(image->width, 1280);
   ASSERT_EQ(image->height, 720);
-  std::size_t floor = 0, wall = 0, player = 0, hudHealth = 0;
+  std::size_t floor = 0, wall = 0, player = 0, hudHealth = 0, otherHealth = 0;
   double playerX = 0, playerY = 0;
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
@@ -66,8 +82,9 @@ TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
       if (Near(p, artgen::Palette::Floor)) ++floor;
       if (Near(p, artgen::Palette::Wall)) ++wall;
       // The HUD's health bar stands in the top left corner.
-      if (x < 1280 / 3 && y < 720 / 6 && Near(p, artgen::Usual.health, 12)) ++hudHealth;
-      if (Near(p, artgen::Palette::Player, 20)) {
+      if (x < 1280 / 3 && y < 720 / 6 && Near(p, palette.health, 12)) ++hudHealth;
+      if (x < 1280 / 3 && y < 720 / 6 && Near(p, other.health, 12)) ++otherHealth;
+      if (Near(p, palette.player, 20)) {
         ++player;
         playerX += x;
         playerY += y;
@@ -77,7 +94,8 @@ TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
   const double total = 1280.0 * 720.0;
   EXPECT_GT(floor / total, 0.2) << "the room's floor fills much of the screen";
   EXPECT_GT(wall / total, 0.005) << "its walls show";
-  EXPECT_GT(hudHealth, 2000u) << "the HUD's health bar is drawn in its corner";
+  EXPECT_GT(hudHealth, 2000u) << "the HUD's health bar is drawn in its corner, in the palette's colour";
+  EXPECT_EQ(otherHealth, 0u) << "and not in the other palette's";
   ASSERT_GT(player, 300u) << "the host's own player is drawn";
   // The camera rig keeps to the room's middle across it and follows the player along it,
   // looking ahead from behind: the player stands on screen, a little above the middle.
@@ -87,6 +105,11 @@ TEST(WindowedRun, DrawsTheStartRoomThePlayerAndTheHud) {
   EXPECT_GT(y, 720 * 0.25) << "the camera follows the player";
   EXPECT_LT(y, 720 * 0.55);
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, WindowedRun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("ColourBlind") : std::string("Usual");
+                         });
 
 }  // namespace
 }  // namespace tamo::app
