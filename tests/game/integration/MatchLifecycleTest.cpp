@@ -2,10 +2,7 @@
 // cleared room leading to the next, the end of the match, and players joining midway.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
-#include "IntegrationTestSupport.h"
+#include "MatchFlowSupport.h"
 #include "game/gui/RoomUITransition.h"
 
 namespace tamo::integrationtest {
@@ -13,55 +10,9 @@ namespace {
 
 using Result = MatchManager::MatchResult;
 
-// The end messages a device showed and hid.
-struct Messages {
-  std::vector<std::string> shown;  // "template:text:seconds:autoHide"
-  int hidden = 0;
-  void Bind(GameDevice& device) {
-    GuiPort& port = GuiPort::Of(device.runtime);
-    port.gui.showTextMessage = [this, &device](const std::string& name, const std::string& text,
-                                               float seconds, bool autoHide) {
-      std::ostringstream line;
-      line << name << ":" << text << ":" << seconds << ":" << (autoHide ? "auto" : "kept");
-      shown.push_back(line.str());
-      return engine::ObjectRef(device.uiOwner);
-    };
-    port.gui.hideMessage = [this](const engine::ObjectRef&) { ++hidden; };
-  }
-};
-
-class MatchLifecycleTest : public ::testing::Test {
+class MatchLifecycleTest : public MatchFlowTest {
  protected:
-  void SetUp() override {
-    for (GameDevice* device : session.Devices()) messages[device].Bind(*device);
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-  }
-  MatchManager& Match() { return *session.host->Match(); }
-  RoomManager& Rooms() { return *session.host->Rooms(); }
-  // Every player picks the first skill of its open choice, as its skill window would.
-  void PickFirstSkills() {
-    for (GameDevice* device : session.Devices()) {
-      SkillManager* skills = device->Skills();
-      if (!skills || skills->OfferedSkills.empty()) continue;
-      std::string name = skills->OfferedSkills.front()->Name;
-      device->Do([&] {
-        device->LocalPlayer()->CmdAddSkill(name);
-        device->LocalPlayer()->CmdCheckPlayerLevelUpConditions();
-      });
-    }
-  }
-  bool FightOn() { return Match().matchStarted.Get() && session.FightOnEverywhere(); }
-  void ClearRoom() {
-    session.host->Do([&] { Match().CheckMatchEndConditions(); });
-  }
-  bool EveryDeviceIn(const std::string& room) {
-    for (GameDevice* device : session.Devices())
-      if (!device->HasScene(room)) return false;
-    return true;
-  }
-
-  GameSession session;
-  std::map<GameDevice*, Messages> messages;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(session.Start()); }
 };
 
 TEST_F(MatchLifecycleTest, TheStartRoomHoldsTheFireUntilEveryPlayerHasPickedAFirstSkill) {
@@ -120,8 +71,7 @@ TEST_F(MatchLifecycleTest, TheLastRoomsClearIsTheVictoryWithItsMessageAndResultW
 TEST_F(MatchLifecycleTest, APlayerJoiningMidwayNeverRestartsTheRoomNorTheFinishedMatch) {
   session.BeginFight();
   const Vector3 hostAt = session.host->LocalPlayer()->GetTransform().Position();
-  GameDevice& late = session.AddClient();
-  messages[&late].Bind(late);
+  AddLateClient();
   ASSERT_TRUE(session.JoinClient(2));
   session.Step(30);
   // The fight goes on as it was: no room start, nobody moved to a start.
@@ -137,8 +87,7 @@ TEST_F(MatchLifecycleTest, APlayerJoiningMidwayNeverRestartsTheRoomNorTheFinishe
   ASSERT_EQ(Match().matchResult.Get(), Result::VICTORY);
 
   // Another join after the victory leaves the match over.
-  GameDevice& after = session.AddClient();
-  messages[&after].Bind(after);
+  GameDevice& after = AddLateClient();
   ASSERT_TRUE(after.manager->JoinGame("host"));
   ASSERT_TRUE(session.StepUntil([&] { return after.HasScene(kSecondRoom) && after.LocalPlayer(); }));
   session.StepSeconds(3);
@@ -150,8 +99,7 @@ TEST_F(MatchLifecycleTest, APlayerJoiningMidwayNeverRestartsTheRoomNorTheFinishe
 TEST_F(MatchLifecycleTest, AJoinerWhileTheRoomEndsFollowsEveryoneIntoTheNextRoom) {
   session.BeginFight();
   ClearRoom();
-  GameDevice& late = session.AddClient();
-  messages[&late].Bind(late);
+  GameDevice& late = AddLateClient();
   ASSERT_TRUE(late.manager->JoinGame("host"));
   // The joiner saw no room end and has no transition screen: it still answers the next
   // room's start, so nobody waits for it.
@@ -161,6 +109,99 @@ TEST_F(MatchLifecycleTest, AJoinerWhileTheRoomEndsFollowsEveryoneIntoTheNextRoom
   EXPECT_EQ(Rooms().currentRoomIndex.Get(), 2);
   EXPECT_FALSE(Match().GetPlayerData("client2").notReady);
 }
+
+// A player joining in each state of the match, as the room sequence goes through it.
+enum class JoinDuring { WaitingForTheFirstRoom, StartRoomStarting, NextRoomStarting, Defeat };
+
+struct JoinCase {
+  const char* name;
+  JoinDuring during;
+  // What every device, the joiner's included, knows of the match once the join has settled.
+  const char* settled;
+};
+
+class JoiningTest : public MatchFlowTest, public ::testing::WithParamInterface<JoinCase> {
+ protected:
+  // Every player is down for good with an enemy left: the room is lost.
+  void LoseTheRoom() {
+    session.host->Do([&] {
+      SceneObject* enemy = session.host->runtime.CreateObject("Enemy");
+      enemy->AddComponent<engine::NetworkIdentity>();
+      Match().AddEnemy(enemy->AddComponent<StandInEnemy>());
+      for (MatchManager::PlayerData record : Match().players) {
+        record.hasRevive = false;
+        Match().SetPlayerData(record);
+      }
+    });
+    for (const char* id : {"host", "client0", "client1"}) session.Damage(id, 500);
+    session.StepSeconds(3.5);  // each device's revive check, which finds none left
+    ClearRoom();               // the end check, as the room's next event would run it
+    ASSERT_EQ(Match().matchResult.Get(), Result::DEFEAT);
+    session.StepSeconds(3);
+  }
+};
+
+// The joiner is carried along by the state it finds: a start under way goes on and takes it
+// in, a lost room stays lost. It never holds the others, and sees no end message of a room
+// it was not in.
+TEST_P(JoiningTest, TheJoinerFollowsTheMatchAsItStands) {
+  const JoinCase& c = GetParam();
+  GameDevice* joiner = nullptr;
+  if (c.during == JoinDuring::WaitingForTheFirstRoom) {
+    GameDevice& late = *(joiner = &AddLateClient());
+    ASSERT_TRUE(session.host->manager->HostGame());
+    ASSERT_TRUE(session.StepUntil(
+        [&] { return session.host->HasScene(std::string(TamoNetworkManager::OnlineSceneName)); }));
+    ASSERT_FALSE(session.host->HasScene(kStartRoom));
+    ASSERT_TRUE(late.manager->JoinGame("host"));
+    ASSERT_TRUE(session.StepUntil([&] { return session.Joined(late, "client2"); }));
+    for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(session.JoinClient(i));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    switch (c.during) {
+      case JoinDuring::StartRoomStarting:
+        ASSERT_TRUE(session.StepUntil([&] { return !session.clients[1]->Skills()->OfferedSkills.empty(); }));
+        break;
+      case JoinDuring::NextRoomStarting:
+        session.BeginFight();
+        ClearRoom();
+        ASSERT_TRUE(session.StepUntil(
+            [&] { return Rooms().currentRoomIndex.Get() == 2 && Match().MatchStartHandle().IsRunning(); }));
+        break;
+      case JoinDuring::Defeat:
+        session.BeginFight();
+        ASSERT_NO_FATAL_FAILURE(LoseTheRoom());
+        break;
+      default:
+        break;
+    }
+    GameDevice& late = *(joiner = &AddLateClient());
+    ASSERT_TRUE(late.manager->JoinGame("host"));
+    ASSERT_TRUE(session.StepUntil([&] { return late.LocalPlayer() && late.Match() && late.Rooms(); }));
+  }
+  GameDevice& late = *joiner;
+  if (c.during == JoinDuring::Defeat) {
+    session.StepSeconds(3);
+  } else {
+    ASSERT_TRUE(PlayUntilFightOn());
+  }
+  ExpectEveryDevice(c.settled);
+  EXPECT_FALSE(Match().GetPlayerData("client2").notReady);
+  EXPECT_TRUE(messages[&late].shown.empty());
+  EXPECT_EQ(late.ui.Count("ResultWindow"), 0);
+  EXPECT_NE(late.LocalPlayer()->PlayerState.Get(), PlayerController::State::WIN);
+}
+
+const JoinCase kJoinCases[] = {
+    {"WaitingForTheFirstRoom", JoinDuring::WaitingForTheFirstRoom, "fighting NONE room 1"},
+    {"StartRoomStarting", JoinDuring::StartRoomStarting, "fighting NONE room 1"},
+    {"NextRoomStarting", JoinDuring::NextRoomStarting, "fighting NONE room 2"},
+    {"Defeat", JoinDuring::Defeat, "waiting DEFEAT room 1"},
+};
+INSTANTIATE_TEST_SUITE_P(States, JoiningTest, ::testing::ValuesIn(kJoinCases),
+                         [](const ::testing::TestParamInfo<JoinCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace tamo::integrationtest
