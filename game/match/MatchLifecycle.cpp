@@ -159,6 +159,28 @@ engine::Routine MatchManager::RoomStartRoutine() {
   SetCeaseFire(false);
   GuiPort::Of(rt).ShowGoToNextScreen(false);
   RaiseEverywhere("MatchStart");
+  UnloadLeftRoom();
+}
+
+void MatchManager::UnloadLeftRoom() {
+  RoomManager* rooms = RoomManager::Instance(runtime());
+  if (!rooms) return;
+  const std::string left = rooms->previousRoom.Get();
+  if (left.empty() || left == rooms->currentRoom() || !rooms->IsRoomScene(left)) return;
+  if (!IsClient()) UnloadRoomHere(left);
+  RpcUnloadRoom(left);
+}
+
+void MatchManager::RpcUnloadRoomClient(std::string sceneName) {
+  RoomManager* rooms = RoomManager::Instance(runtime());
+  // Only a room of this match, and never the one the players are in.
+  if (!rooms || !rooms->IsRoomScene(sceneName) || sceneName == rooms->currentRoom()) return;
+  UnloadRoomHere(sceneName);
+}
+
+void MatchManager::UnloadRoomHere(const std::string& sceneName) {
+  const engine::Scene* scene = runtime().Scenes().GetSceneByName(sceneName);
+  if (scene && scene->isLoaded) runtime().Scenes().UnloadSceneAsync(sceneName);
 }
 
 // --- the room end -------------------------------------------------------------------------
@@ -294,11 +316,6 @@ engine::Routine MatchManager::ServerTransitionToNextRoom(engine::ObjectRef local
 void MatchManager::RestartMatch() {
   if (!ServerOnly("void MatchManager::RestartMatch()")) return;
   engine::Runtime& rt = runtime();
-  RoomManager* rooms = RoomManager::Instance(rt);
-  if (TamoNetworkManager* manager = TamoNetworkManager::Instance(rt); manager && rooms) {
-    _roomInPlay.clear();
-    manager->ServerChangeScene(rooms->firstScene.Get());
-  }
   RespawnPlayers();
   matchResult = MatchResult::NONE;
   _roomEnded = false;
@@ -307,6 +324,17 @@ void MatchManager::RestartMatch() {
   PauseGame(false);
   SetCeaseFire(false);
   matchStarted = true;
+  // The scene change comes last: it holds the clients not ready until they have the first
+  // room, and broadcasts sent meanwhile (the end of the cease fire) would not reach them.
+  RoomManager* rooms = RoomManager::Instance(rt);
+  if (TamoNetworkManager* manager = TamoNetworkManager::Instance(rt); manager && rooms) {
+    _roomInPlay.clear();
+    // The sequence starts over too: left at the last room, the first clear would be a
+    // victory again.
+    rooms->previousRoom = rooms->currentRoom();
+    rooms->currentRoomIndex = 1;
+    manager->ServerChangeScene(rooms->firstScene.Get());
+  }
 }
 
 void MatchManager::RespawnPlayers() {

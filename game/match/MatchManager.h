@@ -201,6 +201,8 @@ class MatchManager : public engine::NetworkBehaviour {
                                                  &MatchManager::RpcMatchEndClientClient};
   engine::ClientRpc<> RpcHideMatchEndMessage{this, "RpcHideMatchEndMessage",
                                              &MatchManager::RpcHideMatchEndMessageClient};
+  // Every device unloads the room the players have just left (see UnloadLeftRoom).
+  engine::ClientRpc<std::string> RpcUnloadRoom{this, "RpcUnloadRoom", &MatchManager::RpcUnloadRoomClient};
 
   // --- game speed, pause and cease fire (server-only) -----------------------------
   void SetServerGameSpeed(float value);
@@ -245,6 +247,11 @@ class MatchManager : public engine::NetworkBehaviour {
   void RpcOpenTopBarrierClient();
   void RpcMatchEndClientClient(int result, bool firstRoom);
   void RpcHideMatchEndMessageClient();
+  void RpcUnloadRoomClient(std::string sceneName);
+  // Once the next room's fight is on, nothing needs the room left behind: its objects, mesh
+  // and spawn points go on every device, so a match costs one room, not all it has passed.
+  void UnloadLeftRoom();
+  void UnloadRoomHere(const std::string& sceneName);
   // A client without a room-transition screen up (it joined after its room ended) has
   // nothing to fade out: it reports ready at once, or the next room would wait for it.
   void OnRoomTransitionFadeOut();

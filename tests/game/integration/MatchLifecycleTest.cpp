@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "MatchFlowSupport.h"
+#include "engine/ecs/EntityLink.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
+#include "game/enemies/Hybrid_EnemySpawnPoint.h"
 #include "game/gui/RoomUITransition.h"
 
 namespace tamo::integrationtest {
@@ -66,6 +69,52 @@ TEST_F(MatchLifecycleTest, TheLastRoomsClearIsTheVictoryWithItsMessageAndResultW
   for (GameDevice* device : session.Devices()) EXPECT_EQ(device->ui.Count("ResultWindow"), 1);
   EXPECT_TRUE(MatchManager::ceaseFire(session.host->runtime));
   EXPECT_FALSE(Match().matchStarted.Get());
+}
+
+TEST_F(MatchLifecycleTest, TheRoomLeftBehindGoesOnEveryDeviceWithTheSwarmItReleased) {
+  session.BeginFight();
+  GameDevice& host = *session.host;
+  host.Do([&] {
+    const engine::Scene* room = host.runtime.Scenes().GetSceneByName(kStartRoom);
+    SceneObject* object = host.runtime.CreateObjectInScene("SpawnPoint", room->id);
+    object->AddComponent<engine::EntityLink>();
+    Hybrid_EnemySpawnPoint* point = object->AddComponent<Hybrid_EnemySpawnPoint>();
+    point->Enemy = engine::AssetRef{"templates/Enemy_Swarm"};
+    point->SpawnTime = 0.5f;
+    point->MaxEnemies = 2;
+  });
+  auto swarmEverywhere = [&](size_t count) {
+    for (GameDevice* device : session.Devices())
+      if (device->runtime.FindObjectsOfType<Hybrid_DestroyMe>().size() != count) return false;
+    return true;
+  };
+  ASSERT_TRUE(session.StepUntil([&] { return swarmEverywhere(2); }));
+
+  ClearRoom();
+  ASSERT_TRUE(session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == 2 && FightOn(); }));
+  ASSERT_TRUE(session.StepUntil([&] {
+    for (GameDevice* device : session.Devices())
+      if (device->HasScene(kStartRoom)) return false;
+    return swarmEverywhere(0);
+  })) << "the start room and its swarm are gone";
+  for (GameDevice* device : session.Devices()) EXPECT_TRUE(device->HasScene(kSecondRoom));
+  EXPECT_EQ(host.log.Count(engine::LogType::Error), 0u) << session.Logs();
+}
+
+TEST_F(MatchLifecycleTest, ARestartAfterTheVictoryPlaysTheSequenceAgainFromTheFirstRoom) {
+  session.BeginFight();
+  ClearRoom();
+  ASSERT_TRUE(session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == 2 && FightOn(); }));
+  ClearRoom();
+  ASSERT_EQ(Match().matchResult.Get(), Result::VICTORY);
+  session.StepSeconds(3);
+
+  session.host->Do([&] { Match().RestartMatch(); });
+  ASSERT_TRUE(session.StepUntil([&] { return EveryDeviceIn(kStartRoom) && FightOn(); }));
+  session.StepSeconds(2.5);  // every player respawned
+  ExpectEveryDevice("fighting NONE room 1");
+  ClearRoom();
+  EXPECT_EQ(Match().matchResult.Get(), Result::ROOMVICTORY) << "the first room leads on, it does not win";
 }
 
 TEST_F(MatchLifecycleTest, APlayerJoiningMidwayNeverRestartsTheRoomNorTheFinishedMatch) {
