@@ -210,6 +210,16 @@ struct GameSession : gametest::Session<GameDevice> {
     }
   }
   PlayerController* OwnCopy(int client) { return clients[client]->LocalPlayer(); }
+  // Every device's copy of the player agrees on health and state.
+  void ExpectPlayerEverywhere(const std::string& id, float health, PlayerController::State state) {
+    for (GameDevice* device : Devices()) {
+      SCOPED_TRACE(device->runtime.Prefs().GetString("playerID") + " sees " + id);
+      PlayerController* player = device->PlayerWithId(id);
+      ASSERT_NE(player, nullptr);
+      EXPECT_FLOAT_EQ(player->_Health.Get(), health);
+      EXPECT_EQ(player->PlayerState.Get(), state);
+    }
+  }
   void Damage(const std::string& id, float amount) {
     host->Do([&] { ServerCopy(id)->CmdTakeDamage(amount); });
   }

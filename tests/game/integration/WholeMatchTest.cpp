@@ -54,15 +54,6 @@ class WholeMatchTest : public MatchFlowTest {
   void ClearRemainingEnemies(const std::string& killer) {
     while (!enemies.empty()) KillEnemy(killer);
   }
-  void ExpectPlayerEverywhere(const std::string& id, float health, State state) {
-    for (GameDevice* device : session.Devices()) {
-      SCOPED_TRACE(device->runtime.Prefs().GetString("playerID") + " sees " + id);
-      PlayerController* player = device->PlayerWithId(id);
-      ASSERT_NE(player, nullptr);
-      EXPECT_FLOAT_EQ(player->_Health.Get(), health);
-      EXPECT_EQ(player->PlayerState.Get(), state);
-    }
-  }
   // The start room: everyone picks a first skill, then walks out of the empty room.
   void PlayTheStartRoom() {
     ASSERT_TRUE(PlayUntilFightOn());
@@ -132,12 +123,12 @@ TEST_F(WholeMatchTest, ThreeRoomsToADefeatThenHostedAgainAndWon) {
   const int levelBefore = Match().GetPlayerData("client0").MatchLevel;
   session.Damage("client1", 500);
   session.StepSeconds(3.5);
-  ExpectPlayerEverywhere("client1", 0, State::DEAD);
+  session.ExpectPlayerEverywhere("client1", 0, State::DEAD);
   EXPECT_EQ(session.clients[1]->ui.Count("popup:RevivePopup"), 1);
   ExpectEveryDevice("fighting NONE room 2");
   session.clients[1]->Do([&] { session.OwnCopy(1)->Resurrect(); });
   session.StepSeconds(2.5);
-  ExpectPlayerEverywhere("client1", 100, State::IDLE);
+  session.ExpectPlayerEverywhere("client1", 100, State::IDLE);
 
   // Cleared: the message stays up on every device, and room 3's start grants the level,
   // whose choice opens on client0's device alone.
