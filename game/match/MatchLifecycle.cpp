@@ -159,22 +159,28 @@ engine::Routine MatchManager::RoomStartRoutine() {
   SetCeaseFire(false);
   GuiPort::Of(rt).ShowGoToNextScreen(false);
   RaiseEverywhere("MatchStart");
-  UnloadLeftRoom();
+  UnloadLeftRooms();
 }
 
-void MatchManager::UnloadLeftRoom() {
+void MatchManager::UnloadLeftRooms() {
   RoomManager* rooms = RoomManager::Instance(runtime());
   if (!rooms) return;
-  const std::string left = rooms->previousRoom.Get();
-  if (left.empty() || left == rooms->currentRoom() || !rooms->IsRoomScene(left)) return;
-  if (!IsClient()) UnloadRoomHere(left);
-  RpcUnloadRoom(left);
+  for (const std::string& room : rooms->_SyncRoomList.Items()) {
+    if (!IsLeftBehind(*rooms, room) || !runtime().Scenes().GetSceneByName(room)) continue;
+    if (!IsClient()) UnloadRoomHere(room);
+    RpcUnloadRoom(room);
+  }
+}
+
+// Not the current room, nor the one before it (whose barrier "OpenTopBarrier" opens).
+bool MatchManager::IsLeftBehind(const RoomManager& rooms, const std::string& room) {
+  return room != rooms.currentRoom() && room != rooms.previousRoom.Get();
 }
 
 void MatchManager::RpcUnloadRoomClient(std::string sceneName) {
   RoomManager* rooms = RoomManager::Instance(runtime());
-  // Only a room of this match, and never the one the players are in.
-  if (!rooms || !rooms->IsRoomScene(sceneName) || sceneName == rooms->currentRoom()) return;
+  // Only a room of this match, and never one the players are in or have just left.
+  if (!rooms || !rooms->IsRoomScene(sceneName) || !IsLeftBehind(*rooms, sceneName)) return;
   UnloadRoomHere(sceneName);
 }
 

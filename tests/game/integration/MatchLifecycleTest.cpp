@@ -71,36 +71,6 @@ TEST_F(MatchLifecycleTest, TheLastRoomsClearIsTheVictoryWithItsMessageAndResultW
   EXPECT_FALSE(Match().matchStarted.Get());
 }
 
-TEST_F(MatchLifecycleTest, TheRoomLeftBehindGoesOnEveryDeviceWithTheSwarmItReleased) {
-  session.BeginFight();
-  GameDevice& host = *session.host;
-  host.Do([&] {
-    const engine::Scene* room = host.runtime.Scenes().GetSceneByName(kStartRoom);
-    SceneObject* object = host.runtime.CreateObjectInScene("SpawnPoint", room->id);
-    object->AddComponent<engine::EntityLink>();
-    Hybrid_EnemySpawnPoint* point = object->AddComponent<Hybrid_EnemySpawnPoint>();
-    point->Enemy = engine::AssetRef{"templates/Enemy_Swarm"};
-    point->SpawnTime = 0.5f;
-    point->MaxEnemies = 2;
-  });
-  auto swarmEverywhere = [&](size_t count) {
-    for (GameDevice* device : session.Devices())
-      if (device->runtime.FindObjectsOfType<Hybrid_DestroyMe>().size() != count) return false;
-    return true;
-  };
-  ASSERT_TRUE(session.StepUntil([&] { return swarmEverywhere(2); }));
-
-  ClearRoom();
-  ASSERT_TRUE(session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == 2 && FightOn(); }));
-  ASSERT_TRUE(session.StepUntil([&] {
-    for (GameDevice* device : session.Devices())
-      if (device->HasScene(kStartRoom)) return false;
-    return swarmEverywhere(0);
-  })) << "the start room and its swarm are gone";
-  for (GameDevice* device : session.Devices()) EXPECT_TRUE(device->HasScene(kSecondRoom));
-  EXPECT_EQ(host.log.Count(engine::LogType::Error), 0u) << session.Logs();
-}
-
 TEST_F(MatchLifecycleTest, ARestartAfterTheVictoryPlaysTheSequenceAgainFromTheFirstRoom) {
   session.BeginFight();
   ClearRoom();
@@ -157,6 +127,73 @@ TEST_F(MatchLifecycleTest, AJoinerWhileTheRoomEndsFollowsEveryoneIntoTheNextRoom
   EXPECT_EQ(Match().matchResult.Get(), Result::NONE);
   EXPECT_EQ(Rooms().currentRoomIndex.Get(), 2);
   EXPECT_FALSE(Match().GetPlayerData("client2").notReady);
+}
+
+// Three rooms: the start room is left behind once the third room's fight is on.
+class RoomsLeftBehindTest : public MatchFlowTest {
+ protected:
+  void SetUp() override {
+    session.host->scenes.rooms = {kStartRoom, kSecondRoom, kThirdRoom};
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+  }
+};
+
+TEST_F(RoomsLeftBehindTest, GoOnEveryDeviceWithTheSwarmTheyReleasedTheRoomJustLeftStays) {
+  session.BeginFight();
+  GameDevice& host = *session.host;
+  host.Do([&] {
+    const engine::Scene* room = host.runtime.Scenes().GetSceneByName(kStartRoom);
+    SceneObject* object = host.runtime.CreateObjectInScene("SpawnPoint", room->id);
+    object->AddComponent<engine::EntityLink>();
+    Hybrid_EnemySpawnPoint* point = object->AddComponent<Hybrid_EnemySpawnPoint>();
+    point->Enemy = engine::AssetRef{"templates/Enemy_Swarm"};
+    point->SpawnTime = 0.5f;
+    point->MaxEnemies = 2;
+  });
+  auto swarmEverywhere = [&](size_t count) {
+    for (GameDevice* device : session.Devices())
+      if (device->runtime.FindObjectsOfType<Hybrid_DestroyMe>().size() != count) return false;
+    return true;
+  };
+  ASSERT_TRUE(session.StepUntil([&] { return swarmEverywhere(2); }));
+
+  ClearRoom();
+  ASSERT_TRUE(session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == 2 && FightOn(); }));
+  session.Step(30);
+  // The room just left stays (its barrier is the one "OpenTopBarrier" opens), swarm and all.
+  EXPECT_TRUE(EveryDeviceIn(kStartRoom));
+  EXPECT_TRUE(swarmEverywhere(2));
+
+  ClearRoom();
+  ASSERT_TRUE(session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == 3 && PlayUntilFightOn(); }));
+  ASSERT_TRUE(session.StepUntil([&] {
+    for (GameDevice* device : session.Devices())
+      if (device->HasScene(kStartRoom)) return false;
+    return swarmEverywhere(0);
+  })) << "the start room and its swarm are gone";
+  EXPECT_TRUE(EveryDeviceIn(kSecondRoom));
+  EXPECT_TRUE(EveryDeviceIn(kThirdRoom));
+  EXPECT_EQ(host.log.Count(engine::LogType::Error), 0u) << session.Logs();
+}
+
+// The first room, left behind, loads again: the clients are held not ready meanwhile, and
+// the end of the cease fire still reaches them.
+TEST_F(RoomsLeftBehindTest, ARestartAfterTheVictoryLoadsTheFirstRoomAgainWithTheFightOn) {
+  session.BeginFight();
+  for (int room = 2; room <= 3; ++room) {
+    ClearRoom();
+    ASSERT_TRUE(
+        session.StepUntil([&] { return Rooms().currentRoomIndex.Get() == room && PlayUntilFightOn(); }));
+  }
+  ClearRoom();
+  ASSERT_EQ(Match().matchResult.Get(), Result::VICTORY);
+  session.StepSeconds(3);
+  ASSERT_FALSE(session.host->HasScene(kStartRoom));
+
+  session.host->Do([&] { Match().RestartMatch(); });
+  ASSERT_TRUE(session.StepUntil([&] { return EveryDeviceIn(kStartRoom) && FightOn(); }));
+  session.StepSeconds(2.5);
+  ExpectEveryDevice("fighting NONE room 1");
 }
 
 // A player joining in each state of the match, as the room sequence goes through it.
