@@ -3,7 +3,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/ecs/EntityLink.h"
 #include "engine/ecs/World.h"
+#include "engine/net/NetworkSession.h"
 #include "engine/scene/SceneObject.h"
+#include "game/enemies/Hybrid_DestroyMe.h"
 #include "game/enemies/SwarmComponents.h"
 #include "game/enemies/SwarmSystems.h"
 
@@ -16,6 +18,13 @@ void Hybrid_EnemySpawnPoint::Awake() {
 
 // The link may wake after this behaviour; by Start it has.
 void Hybrid_EnemySpawnPoint::Start() { BindEntity(); }
+
+void Hybrid_EnemySpawnPoint::OnDestroy() {
+  engine::NetworkSession* session = engine::NetworkSession::Find(runtime());
+  if (!session || !session->IsServerActive()) return;
+  for (Hybrid_DestroyMe* enemy : runtime().FindObjectsOfType<Hybrid_DestroyMe>())
+    if (enemy->spawnPoint.Get() == this) enemy->KillMeNow();
+}
 
 void Hybrid_EnemySpawnPoint::BindEntity() {
   engine::World& world = runtime().Ecs();

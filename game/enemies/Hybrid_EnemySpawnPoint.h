@@ -21,6 +21,9 @@ class Hybrid_EnemySpawnPoint : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  // Its room has gone (unloaded once the players moved on): the swarm it released, which
+  // would chase on without a room, goes with it on every device.
+  void OnDestroy() override;
 
  private:
   void BindEntity();

@@ -159,6 +159,34 @@ engine::Routine MatchManager::RoomStartRoutine() {
   SetCeaseFire(false);
   GuiPort::Of(rt).ShowGoToNextScreen(false);
   RaiseEverywhere("MatchStart");
+  UnloadLeftRooms();
+}
+
+void MatchManager::UnloadLeftRooms() {
+  RoomManager* rooms = RoomManager::Instance(runtime());
+  if (!rooms) return;
+  for (const std::string& room : rooms->_SyncRoomList.Items()) {
+    if (!IsLeftBehind(*rooms, room) || !runtime().Scenes().GetSceneByName(room)) continue;
+    if (!IsClient()) UnloadRoomHere(room);
+    RpcUnloadRoom(room);
+  }
+}
+
+// Not the current room, nor the one before it (whose barrier "OpenTopBarrier" opens).
+bool MatchManager::IsLeftBehind(const RoomManager& rooms, const std::string& room) {
+  return room != rooms.currentRoom() && room != rooms.previousRoom.Get();
+}
+
+void MatchManager::RpcUnloadRoomClient(std::string sceneName) {
+  RoomManager* rooms = RoomManager::Instance(runtime());
+  // Only a room of this match, and never one the players are in or have just left.
+  if (!rooms || !rooms->IsRoomScene(sceneName) || !IsLeftBehind(*rooms, sceneName)) return;
+  UnloadRoomHere(sceneName);
+}
+
+void MatchManager::UnloadRoomHere(const std::string& sceneName) {
+  const engine::Scene* scene = runtime().Scenes().GetSceneByName(sceneName);
+  if (scene && scene->isLoaded) runtime().Scenes().UnloadSceneAsync(sceneName);
 }
 
 // --- the room end -------------------------------------------------------------------------
@@ -294,11 +322,6 @@ engine::Routine MatchManager::ServerTransitionToNextRoom(engine::ObjectRef local
 void MatchManager::RestartMatch() {
   if (!ServerOnly("void MatchManager::RestartMatch()")) return;
   engine::Runtime& rt = runtime();
-  RoomManager* rooms = RoomManager::Instance(rt);
-  if (TamoNetworkManager* manager = TamoNetworkManager::Instance(rt); manager && rooms) {
-    _roomInPlay.clear();
-    manager->ServerChangeScene(rooms->firstScene.Get());
-  }
   RespawnPlayers();
   matchResult = MatchResult::NONE;
   _roomEnded = false;
@@ -307,6 +330,17 @@ void MatchManager::RestartMatch() {
   PauseGame(false);
   SetCeaseFire(false);
   matchStarted = true;
+  // The scene change comes last: it holds the clients not ready until they have the first
+  // room, and broadcasts sent meanwhile (the end of the cease fire) would not reach them.
+  RoomManager* rooms = RoomManager::Instance(rt);
+  if (TamoNetworkManager* manager = TamoNetworkManager::Instance(rt); manager && rooms) {
+    _roomInPlay.clear();
+    // The sequence starts over too: left at the last room, the first clear would be a
+    // victory again.
+    rooms->previousRoom = rooms->currentRoom();
+    rooms->currentRoomIndex = 1;
+    manager->ServerChangeScene(rooms->firstScene.Get());
+  }
 }
 
 void MatchManager::RespawnPlayers() {

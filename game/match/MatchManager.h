@@ -26,6 +26,7 @@ class Transform;
 namespace tamo {
 
 class PlayerController;
+class RoomManager;
 
 // The server's referee of a match: the record of every player who joined (kills,
 // experience, level, revive, ready state), the active players and the live enemies, the
@@ -201,6 +202,8 @@ class MatchManager : public engine::NetworkBehaviour {
                                                  &MatchManager::RpcMatchEndClientClient};
   engine::ClientRpc<> RpcHideMatchEndMessage{this, "RpcHideMatchEndMessage",
                                              &MatchManager::RpcHideMatchEndMessageClient};
+  // Every device unloads a room the players have left behind (see UnloadLeftRooms).
+  engine::ClientRpc<std::string> RpcUnloadRoom{this, "RpcUnloadRoom", &MatchManager::RpcUnloadRoomClient};
 
   // --- game speed, pause and cease fire (server-only) -----------------------------
   void SetServerGameSpeed(float value);
@@ -245,6 +248,14 @@ class MatchManager : public engine::NetworkBehaviour {
   void RpcOpenTopBarrierClient();
   void RpcMatchEndClientClient(int result, bool firstRoom);
   void RpcHideMatchEndMessageClient();
+  void RpcUnloadRoomClient(std::string sceneName);
+  // Once the next room's fight is on, nothing needs the rooms before the previous one: their
+  // objects, meshes and spawn points go on every device, so a match costs two rooms, not all
+  // it has passed.
+  void UnloadLeftRooms();
+  // A room of the match that is neither the current nor the previous one.
+  static bool IsLeftBehind(const RoomManager& rooms, const std::string& room);
+  void UnloadRoomHere(const std::string& sceneName);
   // A client without a room-transition screen up (it joined after its room ended) has
   // nothing to fade out: it reports ready at once, or the next room would wait for it.
   void OnRoomTransitionFadeOut();

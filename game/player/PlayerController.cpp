@@ -120,6 +120,9 @@ void PlayerController::OnStartLocalPlayer() {
 // --- state and animation ----------------------------------------------------------------
 
 void PlayerController::OnStateChanged(State value) {
+  // A client may get its player's state back as a whole (the server sends every object
+  // again after a room change) without this hook: the stored state says the win is over.
+  if (PlayerState.Get() != State::WIN) _winSequenceShown = false;
   if (value != PlayerState.Get()) {
     PlayerState = value;
     triggerAnimation(StateName(value));

@@ -15,15 +15,8 @@ class DamageAndReviveTest : public ::testing::Test {
     session.BeginFight();
     for (GameDevice* device : session.Devices()) device->ui = {};
   }
-  // Every device's copy of the player agrees on health and state.
   void ExpectEverywhere(const std::string& id, float health, State state) {
-    for (GameDevice* device : session.Devices()) {
-      SCOPED_TRACE(device->runtime.Prefs().GetString("playerID") + " sees " + id);
-      PlayerController* player = device->PlayerWithId(id);
-      ASSERT_NE(player, nullptr);
-      EXPECT_FLOAT_EQ(player->_Health.Get(), health);
-      EXPECT_EQ(player->PlayerState.Get(), state);
-    }
+    session.ExpectPlayerEverywhere(id, health, state);
   }
   bool Active(const std::string& id) {
     MatchManager* match = session.host->Match();

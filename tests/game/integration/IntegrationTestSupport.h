@@ -32,6 +32,8 @@ using engine::Vector3;
 inline constexpr const char* kStartRoom = "TestRoom";
 // The second room of the test sequence: the shipped test room under another name.
 inline constexpr const char* kSecondRoom = "TestRoom2";
+// A third, for the longer sequences a test may ask for in `GameScenes::rooms`.
+inline constexpr const char* kThirdRoom = "TestRoom3";
 // The first room of the shipped room list.
 inline constexpr const char* kShippedStartRoom = "Room01_Start";
 
@@ -43,20 +45,24 @@ class GameScenes : public engine::SceneSource {
   explicit GameScenes(Runtime& runtime) : _runtime(runtime) {}
   // Builds the online scene from the shipped content instead (its room list included).
   bool shippedOnlineScene = false;
+  // The code-built online scene's room list, one room a slot.
+  std::vector<std::string> rooms = {kStartRoom, kSecondRoom};
+  static bool IsTestRoomCopy(const std::string& name) { return name == kSecondRoom || name == kThirdRoom; }
   bool SceneExists(const std::string& name) const override {
-    return name == TamoNetworkManager::OnlineSceneName || name == kSecondRoom ||
+    return name == TamoNetworkManager::OnlineSceneName || IsTestRoomCopy(name) ||
            _runtime.Content().SceneExists(name);
   }
   bool BuildScene(const std::string& name, engine::SceneId scene, std::string& error) override {
-    if (name == kSecondRoom) return _runtime.Content().BuildScene(kStartRoom, scene, error);
+    if (IsTestRoomCopy(name)) return _runtime.Content().BuildScene(kStartRoom, scene, error);
     if (name != TamoNetworkManager::OnlineSceneName || shippedOnlineScene)
       return _runtime.Content().BuildScene(name, scene, error);
     _runtime.BeginConstruction();
     SceneObject* managers = _runtime.CreateObjectInScene("BattleManagers", scene);
     managers->AddComponent<engine::NetworkIdentity>();
     managers->AddComponent<MatchManager>();
-    managers->AddComponent<RoomManager>()->SetRoomList(
-        RoomListBuilder::FromSlots({{kStartRoom}, {kSecondRoom}}));
+    std::vector<std::vector<std::string>> slots;
+    for (const std::string& room : rooms) slots.push_back({room});
+    managers->AddComponent<RoomManager>()->SetRoomList(RoomListBuilder::FromSlots(slots));
     managers->AddComponent<SkillManager>();  // the shipped skill records
     _runtime.EndConstruction();
     return true;
@@ -206,6 +212,16 @@ struct GameSession : gametest::Session<GameDevice> {
     }
   }
   PlayerController* OwnCopy(int client) { return clients[client]->LocalPlayer(); }
+  // Every device's copy of the player agrees on health and state.
+  void ExpectPlayerEverywhere(const std::string& id, float health, PlayerController::State state) {
+    for (GameDevice* device : Devices()) {
+      SCOPED_TRACE(device->runtime.Prefs().GetString("playerID") + " sees " + id);
+      PlayerController* player = device->PlayerWithId(id);
+      ASSERT_NE(player, nullptr);
+      EXPECT_FLOAT_EQ(player->_Health.Get(), health);
+      EXPECT_EQ(player->PlayerState.Get(), state);
+    }
+  }
   void Damage(const std::string& id, float amount) {
     host->Do([&] { ServerCopy(id)->CmdTakeDamage(amount); });
   }
