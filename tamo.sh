@@ -36,7 +36,9 @@ install_missing() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# Rebuilds after small changes are cheap when every compile goes through ccache.
+# Rebuilds after small changes are cheap when every compile goes through ccache. Paths are
+# taken relative to the checkout, so a fresh clone in another folder hits the same cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 launcher() { command -v ccache >/dev/null 2>&1 && echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache" || true; }
 
 configure() { # configure <dir> <cmake options...>
