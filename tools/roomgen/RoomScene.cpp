@@ -87,6 +87,9 @@ nlohmann::ordered_json RoomSceneJson(const RoomLayout& room) {
     objects.push_back(
         Trigger("sceneChange", "Scene Change Trigger", "SceneChangeTrigger", *room.sceneChangeTrigger));
 
+  // The room's number on the floor, a few steps in from where the players come in.
+  objects.push_back(Instance("Room Number", {std::string(RoomNumberTemplate),
+                                             room.origin + engine::Vector3{0, 0, -room.depth * 0.25f}}));
   for (std::size_t i = 0; i < room.enemies.size(); ++i)
     objects.push_back(Instance("Enemy " + std::to_string(i + 1), room.enemies[i]));
   for (std::size_t i = 0; i < room.spawners.size(); ++i)

@@ -7,9 +7,12 @@
 
 namespace tamo::roomgen {
 
+// The label that writes the room's number on its floor.
+inline constexpr const char* RoomNumberTemplate = "ui/hud/RoomNumber";
+
 // The room as a scene file: its navmesh, marker, floor, walls, cover and barrier on
-// layer 0, the eight start positions, the trigger volumes, and the enemies and swarm
-// spawn points as instances of their templates. The navmesh is read from
+// layer 0, the eight start positions, the trigger volumes, the room number, and the enemies
+// and swarm spawn points as instances of their templates. The navmesh is read from
 // "navmesh/<name>".
 nlohmann::ordered_json RoomSceneJson(const RoomLayout& room);
 

@@ -114,6 +114,9 @@ TEST(RoomGenerator, WrittenRoomsLoadWithTheirEnemiesOnTheMesh) {
     WriteFile(content / "templates" / (std::string(name) + ".json"),
               R"({"assetId": "000000000000000000000000000000)" + std::string(id) +
                   R"(", "root": {"name": "Stand-in", "tag": "Enemy"}})");
+  std::filesystem::create_directories(content / "ui" / "hud");
+  WriteFile(content / (std::string(RoomNumberTemplate) + ".json"),
+            R"({"assetId": "000000000000000000000000000000e5", "root": {"name": "Room Number"}})");
   WriteFile(
       content / "templates" / "StandIn_Spawner.json",
       R"({"assetId": "000000000000000000000000000000d4", "root": {"name": "Spawner", "tag": "Spawner"}})");
@@ -137,6 +140,7 @@ TEST(RoomGenerator, WrittenRoomsLoadWithTheirEnemiesOnTheMesh) {
     const std::vector<engine::SceneObject*> enemies = device.runtime.FindObjectsWithTag("Enemy");
     EXPECT_EQ(enemies.size(), layout.enemies.size());
     EXPECT_EQ(device.RootsNamed(*scene, "Enemy ").size(), layout.enemies.size());
+    EXPECT_EQ(device.RootsNamed(*scene, "Room Number").size(), 1u) << "the room's number on its floor";
     const std::vector<engine::SceneObject*> spawners = device.runtime.FindObjectsWithTag("Spawner");
     EXPECT_EQ(spawners.size(), 2u);
     for (const auto* placed : {&enemies, &spawners})
