@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kHeadingBits = 16;
 
-// Values of a few bits each, low bits first, in whole bytes.
-// Bits gather in a word and go out a whole byte at a time.
+// Values of a few bits each, low bits first, in whole bytes: they gather in a word that goes
+// out a byte at a time.
 class BitWriter {
  public:
   explicit BitWriter(std::size_t bytesExpected) { bytes.reserve(bytesExpected); }
