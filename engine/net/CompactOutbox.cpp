@@ -1,5 +1,7 @@
 #include "engine/net/CompactOutbox.h"
 
+#include <algorithm>
+
 namespace tamo::engine {
 
 std::optional<std::uint32_t> CompactOutbox::IndexOf(const std::string& assetId) {
@@ -12,6 +14,27 @@ std::optional<std::uint32_t> CompactOutbox::IndexOf(const std::string& assetId) 
   return index;
 }
 
+void CompactOutbox::AddSpawn(const CompactSpawn& spawn) {
+  if (!_spawns.empty() && spawn.netId <= _spawns.back().netId) {
+    if (CancelSpawn(spawn.netId)) {
+      AddSpawn(spawn);
+      return;
+    }
+    _spawnsAscending = false;
+  }
+  _spawns.push_back(spawn);
+}
+
+bool CompactOutbox::CancelSpawn(std::uint32_t netId) {
+  auto byId = [](const CompactSpawn& spawn, std::uint32_t id) { return spawn.netId < id; };
+  auto it = _spawnsAscending ? std::lower_bound(_spawns.begin(), _spawns.end(), netId, byId)
+                             : std::find_if(_spawns.begin(), _spawns.end(),
+                                            [&](const CompactSpawn& spawn) { return spawn.netId == netId; });
+  if (it == _spawns.end() || it->netId != netId) return false;
+  _spawns.erase(it);
+  return true;
+}
+
 std::size_t CompactOutbox::Bytes() const {
   std::size_t bytes = 4 + 7 * _spawns.size() + 2 * _removals.size();
   for (const std::string& assetId : _newTemplates) bytes += 1 + assetId.size();
@@ -21,11 +44,16 @@ std::size_t CompactOutbox::Bytes() const {
 CompactSpawnsMessage CompactOutbox::Take() {
   CompactSpawnsMessage batch;
   batch.newTemplates = std::move(_newTemplates);
-  batch.spawns.reserve(_spawns.size());
-  for (auto& [netId, spawn] : _spawns) batch.spawns.push_back(spawn);
-  batch.removals.assign(_removals.begin(), _removals.end());
+  if (!_spawnsAscending)
+    std::sort(_spawns.begin(), _spawns.end(),
+              [](const CompactSpawn& a, const CompactSpawn& b) { return a.netId < b.netId; });
+  // Copied rather than moved: the outbox keeps its room for the next batch.
+  batch.spawns.assign(_spawns.begin(), _spawns.end());
+  std::sort(_removals.begin(), _removals.end());
+  batch.removals.assign(_removals.begin(), std::unique(_removals.begin(), _removals.end()));
   _newTemplates.clear();
   _spawns.clear();
+  _spawnsAscending = true;
   _removals.clear();
   return batch;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,12 @@ class CompactOutbox {
   // The template's index in the client's table; a template new to it is added and goes out
   // with the next batch. Nothing when the table is full.
   std::optional<std::uint32_t> IndexOf(const std::string& assetId);
-  void AddSpawn(const CompactSpawn& spawn) { _spawns[spawn.netId] = spawn; }
+  // A second spawn of the same object before the batch goes replaces the first.
+  void AddSpawn(const CompactSpawn& spawn);
   // Takes back a spawn that has not gone out: true if there was one, and then neither the
   // spawn nor a removal is sent.
-  bool CancelSpawn(std::uint32_t netId) { return _spawns.erase(netId) > 0; }
-  void AddRemoval(std::uint32_t netId) { _removals.insert(netId); }
+  bool CancelSpawn(std::uint32_t netId);
+  void AddRemoval(std::uint32_t netId) { _removals.push_back(netId); }
 
   bool Empty() const { return _spawns.empty() && _removals.empty(); }
   // About what the batch will take on the wire.
@@ -33,8 +33,11 @@ class CompactOutbox {
  private:
   std::map<std::string, std::uint32_t> _table;
   std::vector<std::string> _newTemplates;
-  std::map<std::uint32_t, CompactSpawn> _spawns;
-  std::set<std::uint32_t> _removals;
+  // Kept in the order they came, which is nearly always ascending network ids (the server
+  // gives them out in order); the batch sorts them when it goes.
+  std::vector<CompactSpawn> _spawns;
+  bool _spawnsAscending = true;
+  std::vector<std::uint32_t> _removals;
 };
 
 }  // namespace tamo::engine

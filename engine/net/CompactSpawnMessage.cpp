@@ -11,19 +11,29 @@ namespace {
 
 constexpr int kHeadingBits = 16;
 
-// Values of a few bits each, low bits first, in whole bytes.
+// Values of a few bits each, low bits first, in whole bytes: they gather in a word that goes
+// out a byte at a time.
 class BitWriter {
  public:
+  explicit BitWriter(std::size_t bytesExpected) { bytes.reserve(bytesExpected); }
+  // `bits` at most 32.
   void Put(std::uint32_t value, int bits) {
-    for (int i = 0; i < bits; ++i, ++_bit) {
-      if (_bit % 8 == 0) bytes.push_back(0);
-      if (value >> i & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | 1 << (_bit % 8));
-    }
+    const std::uint64_t mask = bits >= 32 ? 0xffffffffu : (std::uint64_t{1} << bits) - 1;
+    _word |= (value & mask) << _pending;
+    _pending += bits;
+    for (; _pending >= 8; _pending -= 8, _word >>= 8) bytes.push_back(static_cast<std::uint8_t>(_word));
+  }
+  // The last, partly filled byte.
+  void Finish() {
+    if (_pending > 0) bytes.push_back(static_cast<std::uint8_t>(_word));
+    _word = 0;
+    _pending = 0;
   }
   std::vector<std::uint8_t> bytes;
 
  private:
-  std::size_t _bit = 0;
+  std::uint64_t _word = 0;
+  int _pending = 0;
 };
 
 class BitReader {
@@ -84,12 +94,13 @@ bool CompactSpawnsMessage::WriteSpawns(NetWriter& s) const {
     s.Packed(longer);
     previous = spawn.netId + length - 1;
   }
-  BitWriter poses;
+  BitWriter poses(BitBytes(static_cast<std::uint32_t>(spawns.size()), bits));
   for (const CompactSpawn& spawn : spawns) {
     poses.Put(spawn.pose.x - x0, bits);
     poses.Put(spawn.pose.z - z0, bits);
     poses.Put(spawn.pose.heading, kHeadingBits);
   }
+  poses.Finish();
   s.Append(poses.bytes);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 #include "engine/core/Object.h"
 #include "engine/net/CompactOutbox.h"
@@ -53,9 +54,9 @@ class NetworkConnection {
   std::set<std::string> _loadedScenes;
   Ref<NetworkIdentity> _player;
   std::set<std::uint32_t> _owned;
-  std::set<std::uint32_t> _known;  // objects the client has been sent and not told gone
-  SnapshotHistory _snapshots;      // what it has of their positions
-  CompactOutbox _compact;          // compact spawns and removals waiting for the frame's end
+  std::unordered_set<std::uint32_t> _known;  // objects the client has been sent and not told gone
+  SnapshotHistory _snapshots;                // what it has of their positions
+  CompactOutbox _compact;                    // compact spawns and removals waiting for the frame's end
 
   // What the client may still send and be sent (see ConnectionLimits), started when it opens.
   bool _closing = false;

@@ -5,6 +5,7 @@
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSession.h"
+#include "engine/net/NetworkTransform.h"
 
 namespace tamo::engine {
 
@@ -23,6 +24,8 @@ const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
   if (!_behavioursKnown) {
     for (const auto& component : Owner().Components())
       if (auto* behaviour = dynamic_cast<NetworkBehaviour*>(component.get())) {
+        if (dynamic_cast<NetworkTransform*>(behaviour) && _behaviours.size() <= 0xff)
+          _transformIndices.push_back(static_cast<std::uint8_t>(_behaviours.size()));
         _behaviours.push_back(behaviour);
         _behaviourRefs.emplace_back(behaviour);
       }
@@ -32,6 +35,11 @@ const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
   for (std::size_t i = 0; i < _behaviours.size(); ++i)
     if (_behaviours[i] && !_behaviourRefs[i]) _behaviours[i] = nullptr;
   return _behaviours;
+}
+
+const std::vector<std::uint8_t>& NetworkIdentity::TransformIndices() {
+  Behaviours();
+  return _transformIndices;
 }
 
 NetworkBehaviour* NetworkIdentity::BehaviourAt(std::size_t index) {

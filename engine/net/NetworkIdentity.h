@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/net/CompactSpawnMessage.h"
+#include "engine/net/ObserverSet.h"
 #include "engine/net/transport/Transport.h"
 #include "engine/scene/Component.h"
 
@@ -39,7 +40,7 @@ class NetworkIdentity : public Behaviour {
   NetworkConnection* ConnectionToClient() const;
   ConnectionId OwnerId() const { return _owner; }
   // Server side: the connections the object is sent to.
-  const std::set<ConnectionId>& Observers() const { return _observers; }
+  const ObserverSet& Observers() const { return _observers; }
 
   // The networked behaviours of the object in component order (their wire index). A
   // behaviour destroyed since keeps its index, so the others keep theirs on every device,
@@ -66,10 +67,14 @@ class NetworkIdentity : public Behaviour {
   bool _hasAuthority = false;
   bool _clientStarted = false;
   ConnectionId _owner;
-  std::set<ConnectionId> _observers;
+  ObserverSet _observers;
   std::vector<NetworkBehaviour*> _behaviours;
   std::vector<Ref<NetworkBehaviour>> _behaviourRefs;  // tells which of them still live
   bool _behavioursKnown = false;
+  // Which of them are NetworkTransforms (the snapshots' movers), found once with the list;
+  // an entry may since read as null in Behaviours().
+  std::vector<std::uint8_t> _transformIndices;
+  const std::vector<std::uint8_t>& TransformIndices();
   // Server side: spawned in the compact form, from this start (see NetworkBehaviour::CompactStart).
   std::optional<CompactPose> _compactPose;
 };

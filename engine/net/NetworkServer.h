@@ -27,6 +27,7 @@ class NetworkIdentity;
 class NetworkSession;
 class Runtime;
 struct SnapshotMessage;
+struct SnapshotPose;
 
 // The server side of one device: takes connections, admits those that say hello with our
 // protocol version, spawns networked objects to the ready connections that observe them,
@@ -167,10 +168,13 @@ class NetworkServer {
   bool CanObserve(NetworkIdentity& identity, const NetworkConnection& connection) const;
   void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
   void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool tellClient);
+  // Tells a client that was sent the object that it is gone.
+  void TellGone(NetworkIdentity& identity, NetworkConnection& connection);
   void RefreshObservers(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
-  void SetSnapshotBaselines(NetworkIdentity& identity, NetworkConnection& connection, Vector3 position,
-                            Quaternion rotation);
+  // The pose is asked for only when the object has a transform the snapshots follow.
+  void SetSnapshotBaselines(NetworkIdentity& identity, NetworkConnection& connection,
+                            const std::function<SnapshotPose()>& poseOf);
   // The compact form (NetworkServerCompact.cpp).
   std::optional<CompactPose> CompactPoseOf(NetworkIdentity& identity);
   bool QueueCompactSpawn(NetworkIdentity& identity, NetworkConnection& connection);

@@ -26,7 +26,8 @@ bool NetworkServer::QueueCompactSpawn(NetworkIdentity& identity, NetworkConnecti
   if (!index) return false;
   const CompactPose& pose = *identity._compactPose;
   connection._compact.AddSpawn({identity.NetId(), *index, pose});
-  SetSnapshotBaselines(identity, connection, pose.Position(), pose.Rotation());
+  SetSnapshotBaselines(identity, connection,
+                       [&] { return SnapshotPose::From(pose.Position(), pose.Rotation()); });
   if (connection._compact.Bytes() >= kCompactBudget) FlushCompact(connection);
   return true;
 }

@@ -155,7 +155,7 @@ bool NetworkServer::CanObserve(NetworkIdentity& identity, const NetworkConnectio
 }
 
 void NetworkServer::AddObserver(NetworkIdentity& identity, NetworkConnection& connection) {
-  if (!identity._observers.insert(connection.Id()).second) return;
+  if (!identity._observers.insert(connection.Id())) return;
   connection._known.insert(identity.NetId());
   if (connection.IsLocal())
     ShowToLocalClient(identity);
@@ -167,7 +167,10 @@ void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection&
                                    bool tellClient) {
   identity._observers.erase(connection.Id());
   connection._snapshots.Forget(identity.NetId());
-  if (!tellClient || !connection._known.erase(identity.NetId())) return;
+  if (tellClient && connection._known.erase(identity.NetId())) TellGone(identity, connection);
+}
+
+void NetworkServer::TellGone(NetworkIdentity& identity, NetworkConnection& connection) {
   if (connection.IsLocal() || QueueCompactRemoval(identity, connection)) return;
   DestroyMessage gone;
   gone.netId = identity.NetId();
@@ -212,16 +215,21 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
   WriteObjectState(identity, message, true, all);
   SendTo(connection, message.Bytes(), Channel::ReliableOrdered);
   // The spawn carries the pose in full: snapshots start from it.
-  SetSnapshotBaselines(identity, connection, spawn.position, spawn.rotation);
+  SetSnapshotBaselines(identity, connection,
+                       [&] { return SnapshotPose::From(spawn.position, spawn.rotation); });
 }
 
 void NetworkServer::SetSnapshotBaselines(NetworkIdentity& identity, NetworkConnection& connection,
-                                         Vector3 position, Quaternion rotation) {
-  SnapshotPose pose = SnapshotPose::From(position, rotation);
+                                         const std::function<SnapshotPose()>& poseOf) {
+  // Most objects made by the thousand have no transform to follow: the pose is only worked
+  // out for those that do.
+  std::optional<SnapshotPose> pose;
   const auto& behaviours = identity.Behaviours();
-  for (std::size_t i = 0; i < behaviours.size(); ++i)
-    if (dynamic_cast<NetworkTransform*>(behaviours[i]))
-      connection._snapshots.SetBaseline({identity.NetId(), static_cast<std::uint8_t>(i)}, pose);
+  for (std::uint8_t i : identity.TransformIndices()) {
+    if (!behaviours[i]) continue;
+    if (!pose) pose = poseOf();
+    connection._snapshots.SetBaseline({identity.NetId(), i}, *pose);
+  }
 }
 
 void NetworkServer::ShowToLocalClient(NetworkIdentity& identity) {
@@ -314,14 +322,12 @@ void NetworkServer::SendStates(NetworkConnection& connection, const std::vector<
 void NetworkServer::Forget(NetworkIdentity& identity, bool tellClients) {
   std::uint32_t netId = identity.NetId();
   if (netId == 0) return;
+  // One pass over each connection's records; every client that was sent the object is told.
   for (auto& [id, connection] : _connections) {
-    if (tellClients && connection->_known.contains(netId)) {
-      identity._observers.insert(id);  // so RemoveObserver tells it
-      RemoveObserver(identity, *connection, true);
-    }
-    connection->_known.erase(netId);
-    connection->_owned.erase(netId);
+    bool known = connection->_known.erase(netId) > 0;
     connection->_snapshots.Forget(netId);
+    if (tellClients && known) TellGone(identity, *connection);
+    if (!connection->_owned.empty()) connection->_owned.erase(netId);
     if (connection->_player.Get() == &identity) connection->_player.Reset();
   }
   _spawned.erase(netId);

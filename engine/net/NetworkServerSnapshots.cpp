@@ -43,12 +43,11 @@ void NetworkServer::SendSnapshots(double now) {
     NetworkIdentity* identity = ref.Get();
     if (!identity) continue;
     const auto& behaviours = identity->Behaviours();
-    for (std::size_t i = 0; i < behaviours.size(); ++i) {
-      auto* mover = dynamic_cast<NetworkTransform*>(behaviours[i]);
+    for (std::uint8_t i : identity->TransformIndices()) {
+      auto* mover = static_cast<NetworkTransform*>(behaviours[i]);
       if (!mover) continue;
       Transform& transform = identity->Owner().GetTransform();
-      due.push_back({identity, mover, static_cast<std::uint8_t>(i),
-                     SnapshotPose::From(transform.Position(), transform.Rotation())});
+      due.push_back({identity, mover, i, SnapshotPose::From(transform.Position(), transform.Rotation())});
     }
   }
   if (due.empty()) return;

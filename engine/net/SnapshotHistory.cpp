@@ -72,7 +72,10 @@ void SnapshotHistory::Acknowledge(std::uint32_t sequence) {
 }
 
 void SnapshotHistory::Forget(std::uint32_t netId) {
-  _known.erase(_known.lower_bound({netId, 0}), _known.upper_bound({netId, 0xff}));
+  auto first = _known.lower_bound({netId, 0});
+  auto last = first;
+  while (last != _known.end() && last->first.first == netId) ++last;
+  _known.erase(first, last);
 }
 
 }  // namespace tamo::engine

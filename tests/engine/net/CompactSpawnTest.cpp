@@ -2,6 +2,7 @@
 // their templates and ground starts, and their removals with them.
 #include <cmath>
 
+#include "engine/net/CompactOutbox.h"
 #include "tests/engine/net/RecordingSession.h"
 
 namespace tamo::engine::nettest {
@@ -154,6 +155,28 @@ TEST(CompactSpawnsMessage, RoundTripKeepsIdsIndicesAndStartsWithinHalfAStep) {
   NetWriter endedBytes = EncodeMessage(ended);
   EXPECT_LE(endedBytes.Size(), 6u);
   EXPECT_EQ(Decode(endedBytes.Bytes()).removals, ended.removals);
+}
+
+// The outbox takes spawns as they come (nearly always ascending ids); its batch is ascending
+// whatever the order, a repeated spawn replaces the first, and a removal counts once.
+TEST(CompactOutbox, BatchesAreAscendingWithOneEntryAnObject) {
+  CompactOutbox outbox;
+  for (std::uint32_t netId : {5u, 9u, 7u, 12u}) outbox.AddSpawn({netId, 0, {}});
+  outbox.AddSpawn({9, 1, {}});
+  EXPECT_TRUE(outbox.CancelSpawn(12));
+  EXPECT_FALSE(outbox.CancelSpawn(6));
+  for (std::uint32_t netId : {40u, 31u, 40u}) outbox.AddRemoval(netId);
+  CompactSpawnsMessage batch = outbox.Take();
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spawns;
+  for (const CompactSpawn& spawn : batch.spawns) spawns.emplace_back(spawn.netId, spawn.templateIndex);
+  EXPECT_EQ(spawns, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{5, 0}, {7, 0}, {9, 1}}));
+  EXPECT_EQ(batch.removals, (std::vector<std::uint32_t>{31, 40}));
+  EXPECT_TRUE(outbox.Empty());
+  // Emptied, it takes ids in order again.
+  outbox.AddSpawn({50, 0, {}});
+  outbox.AddSpawn({51, 0, {}});
+  EXPECT_TRUE(outbox.CancelSpawn(50));
+  ASSERT_EQ(outbox.Take().spawns.size(), 1u);
 }
 
 TEST(CompactSpawnsMessage, StartsThatDoNotFitTheGroundPlaneAreNotCompact) {
